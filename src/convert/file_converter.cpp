@@ -1,0 +1,232 @@
+#include "convert/file_converter.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "convert/replacement_table.h"
+#include "platform/platform.h"
+
+namespace ryk {
+
+namespace {
+
+constexpr std::string_view heading =
+    "\nDatei mit Umlaute als 1. und Neu und ohne als 2. oeffenen!\n"
+    "----------------------------------------------------------";
+static_assert(heading.size() == 118);
+constexpr std::string_view columnHeader = "Zeile(Laenge): an Position ... Austausch [Von -> Zu], ...";
+
+constexpr std::size_t fileBlockSize = std::size_t{1} << 16;
+
+// How a line read from the input ended.
+enum class LineEnd {
+    lineFeed,
+    carriageReturnLineFeed,  // written back as it came, so files from Windows keep their ends
+    endOfInput,
+    readError,
+};
+
+struct LineReader {
+    platform::TextFile& file;
+    bool carriageReturnsReachUs = platform::textFilesKeepCarriageReturns();
+    std::string block = std::string(fileBlockSize, '\0');
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// A CR before the line feed belongs to the line end, not to the line, unless the runtime's
+// text mode has already taken it away.
+LineEnd lineFeedEnding(const LineReader& reader, std::string& line) {
+    if (reader.carriageReturnsReachUs && !line.empty() && line.back() == '\r') {
+        line.pop_back();
+        return LineEnd::carriageReturnLineFeed;
+    }
+    return LineEnd::lineFeed;
+}
+
+// Reads the next line into line, without its line end.
+LineEnd readLine(LineReader& reader, std::string& line) {
+    line.clear();
+    for (;;) {
+        if (reader.begin == reader.end) {
+            const std::ptrdiff_t count =
+                platform::readBytes(reader.file, reader.block.data(), reader.block.size());
+            if (count <= 0) {
+                return count == 0 ? LineEnd::endOfInput : LineEnd::readError;
+            }
+            reader.begin = 0;
+            reader.end = static_cast<std::size_t>(count);
+        }
+        const char* start = reader.block.data() + reader.begin;
+        const std::size_t available = reader.end - reader.begin;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+        if (lineFeed != nullptr) {
+            line.append(start, static_cast<std::size_t>(lineFeed - start));
+            reader.begin += static_cast<std::size_t>(lineFeed - start) + 1;
+            return lineFeedEnding(reader, line);
+        }
+        line.append(start, available);
+        reader.begin = reader.end;
+    }
+}
+
+struct LineWriter {
+    platform::TextFile& file;
+    std::string pending{};
+    bool failed = false;
+};
+
+void writeThrough(LineWriter& writer, std::string_view bytes) {
+    if (!writer.failed && !platform::writeBytes(writer.file, bytes)) {
+        writer.failed = true;
+    }
+}
+
+void drain(LineWriter& writer) {
+    writeThrough(writer, writer.pending);
+    writer.pending.clear();
+}
+
+std::string_view lineEndBytes(LineEnd end) {
+    switch (end) {
+        case LineEnd::lineFeed:
+            return "\n";
+        case LineEnd::carriageReturnLineFeed:
+            return "\r\n";
+        case LineEnd::endOfInput:
+        case LineEnd::readError:
+            break;
+    }
+    return {};
+}
+
+// Collects lines into blocks; a line longer than a block goes to the file directly, so
+// that it is never held twice.
+void writeLine(LineWriter& writer, std::string_view line, LineEnd end) {
+    if (line.size() >= fileBlockSize) {
+        drain(writer);
+        writeThrough(writer, line);
+    } else {
+        writer.pending.append(line);
+    }
+    writer.pending.append(lineEndBytes(end));
+    if (writer.pending.size() >= fileBlockSize) {
+        drain(writer);
+    }
+}
+
+void reportFileProblem(Console& console, const std::string& path, std::string_view problem) {
+    std::string message = "Die Datei ";
+    message += path;
+    message += problem;
+    writeError(console, message);
+}
+
+void reportLine(Console& console, long long lineNumber, std::string_view line) {
+    endLine(console);
+    writeNumber(console, lineNumber);
+    write(console, '(');
+    writeNumber(console, line.size());
+    write(console, "): ");
+    write(console, line);
+    write(console, ": ");
+}
+
+void reportHit(Console& console, std::size_t position, std::string_view source,
+               std::string_view target) {
+    write(console, "\n- an Position ");
+    writeNumber(console, position);
+    write(console, " [");
+    write(console, source);
+    write(console, " -> ");
+    write(console, target);
+    write(console, "], ");
+}
+
+// Replaces every occurrence of source at or after searchPosition by target and returns
+// the search position that follows: the index behind the last inserted target, or the
+// given one when nothing was found. The rewritten line is built in one pass into scratch,
+// so a line full of hits costs no more than copying it; reported positions are those the
+// hits have in the line as rewritten so far.
+std::size_t replaceSource(Console& console, std::string& line, std::string& scratch,
+                          std::string_view source, std::string_view target,
+                          std::size_t searchPosition) {
+    std::size_t hit = line.find(source, searchPosition);
+    if (hit == std::string::npos) {
+        return searchPosition;
+    }
+    scratch.assign(line, 0, searchPosition);
+    std::size_t copied = searchPosition;
+    do {
+        scratch.append(line, copied, hit - copied);
+        reportHit(console, scratch.size() + 1, source, target);
+        scratch.append(target);
+        copied = hit + source.size();
+        hit = line.find(source, copied);
+    } while (hit != std::string::npos);
+    const std::size_t nextSearchPosition = scratch.size();
+    scratch.append(line, copied);
+    line.swap(scratch);
+    return nextSearchPosition;
+}
+
+}  // namespace
+
+void replaceInLine(Console& console, std::string& line, std::string& scratch, int groupLimit,
+                   bool useEntities) {
+    std::size_t index = 0;
+    while (ReplacementTable[index].groupId != 0 && ReplacementTable[index].groupId <= groupLimit) {
+        const std::int32_t group = ReplacementTable[index].groupId;
+        const std::string_view target = ReplacementTable[index + (useEntities ? 1 : 0)].text;
+        std::size_t searchPosition = 0;  // shared by all sources of the group
+        for (index += 2; ReplacementTable[index].groupId == group; ++index) {
+            searchPosition = replaceSource(console, line, scratch, ReplacementTable[index].text,
+                                           target, searchPosition);
+            write(console, searchPosition != 0 ? "\b\b" : "\b");
+        }
+    }
+}
+
+void convertFile(Console& console, int groupLimit, bool useEntities, const std::string& inputPath,
+                 const std::string& outputPath) {
+    write(console, heading);
+    endLine(console);
+    platform::TextFileHandle input = platform::openForReading(inputPath);
+    if (!input) {
+        reportFileProblem(console, inputPath, " wurde NICHT erfolgreich geoeffnet!");
+        return;
+    }
+    platform::TextFileHandle output = platform::openForWriting(outputPath);
+    if (!output) {
+        reportFileProblem(console, outputPath, " wurde NICHT erfolgreich geoeffnet!");
+        return;
+    }
+    write(console, columnHeader);
+    endLine(console);
+
+    LineReader reader{*input};
+    LineWriter writer{*output};
+    std::string line;
+    std::string scratch;
+    long long lineNumber = 0;
+    LineEnd end = LineEnd::lineFeed;
+    do {
+        end = readLine(reader, line);
+        ++lineNumber;
+        reportLine(console, lineNumber, line);
+        replaceInLine(console, line, scratch, groupLimit, useEntities);
+        writeLine(writer, line, end);
+    } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
+
+    drain(writer);
+    const bool written = platform::closeAfterWriting(output) && !writer.failed;
+    input.reset();
+    if (end == LineEnd::readError) {
+        reportFileProblem(console, inputPath, " wurde NICHT vollstaendig gelesen!");
+    }
+    if (!written) {
+        reportFileProblem(console, outputPath, " wurde NICHT vollstaendig geschrieben!");
+    }
+}
+
+}  // namespace ryk

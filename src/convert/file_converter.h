@@ -1,0 +1,25 @@
+// Rewrites one text file line by line, replacing umlauts and the other entries of the
+// replacement table, and reports every line and every replacement on the console.
+#pragma once
+
+#include <string>
+
+#include "platform/console.h"
+
+namespace ryk {
+
+// Reads inputPath and writes the rewritten text to outputPath (created or truncated).
+// Only groups whose number is at most groupLimit are applied; useEntities selects the
+// HTML entities instead of the plain transliterations. Every failure is reported on the
+// console; the caller learns nothing. The console output starts with a line feed and
+// never ends with one, so the caller's next output continues its last line.
+void convertFile(Console& console, int groupLimit, bool useEntities, const std::string& inputPath,
+                 const std::string& outputPath);
+
+// The replacement walk over one line: rewrites line in place and reports every hit and
+// the backspaces that close each source entry. scratch is working space that a caller
+// keeps from line to line so that no line allocates.
+void replaceInLine(Console& console, std::string& line, std::string& scratch, int groupLimit,
+                   bool useEntities);
+
+}  // namespace ryk

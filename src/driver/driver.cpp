@@ -1,0 +1,122 @@
+#include "driver/driver.h"
+
+#include <string_view>
+
+#include "convert/file_converter.h"
+#include "platform/platform.h"
+
+namespace ryk {
+
+namespace {
+
+constexpr std::string_view helpWords = "-? /? -h /h --help --hilfe";
+constexpr int alwaysAppliedGroups = 7;
+
+void handleSwitch(Console& console, RunOptions& options, ProgramInfo& /*info*/,
+                  const std::string& argument) {
+    switch (argument[1]) {
+        case 'a':
+            write(console, "1. /a = Alle 7 Umlaute und 4 Hochkommats! Eingeschraenkt auf ");
+            options.groupLimit = alwaysAppliedGroups;
+            writeNumber(console, options.groupLimit);
+            write(console, '!');
+            break;
+        case 'd':
+            write(console, "2. /d = Ein Verzeichnis zum Durchsuchen wurde angegeben. ");
+            options.directoryMode = true;
+            if (argument.size() > 2 && argument[2] == ':') {
+                options.targetDirectory = argument.substr(3);
+                write(console, "Es lautet: ");
+                write(console, options.targetDirectory);
+            }
+            break;
+        case 'e':
+            write(console, "2. /e = Ersatz durch Entities wurde angegeben. ");
+            options.useEntities = true;
+            break;
+        case 'h':
+            write(console, "3. /H = Hilfe aufrufen.");
+            endLine(console);
+            break;
+        case 'i':
+            write(console, "4. /i = Informationen ausgeben.");
+            endLine(console);
+            break;
+        default:
+            write(console, "5. /");
+            write(console, argument[1]);
+            write(console, " = Unbekannter Parameter im Aufruf!");
+            break;
+    }
+    endLine(console);
+}
+
+bool isSwitch(const std::string& argument) {
+    return argument.size() >= 2 && (argument[0] == '-' || argument[0] == '/');
+}
+
+}  // namespace
+
+RunOptions startOptions() {
+    return RunOptions{alwaysAppliedGroups, false, false, platform::defaultTargetDirectory()};
+}
+
+void lowerCaseInPlace(std::string& text) {
+    constexpr char distance = 'a' - 'A';
+    for (char& character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if ((byte >= 'A' && byte <= 'Z') || byte == 132 || byte == 195) {
+            character = static_cast<char>(byte + distance);
+        }
+    }
+}
+
+int findHelpSwitch(int count, const std::vector<std::string>& arguments) {
+    int found = 0;
+    for (int position = 0; position < count; ++position) {
+        std::string lowered = arguments[static_cast<std::size_t>(position)];
+        lowerCaseInPlace(lowered);
+        const std::size_t place = helpWords.find(lowered);
+        if (place != std::string_view::npos && place > 0) {
+            found = position;
+        }
+    }
+    return found;
+}
+
+void printBanner(Console& console, const ProgramInfo& info) {
+    write(console, '\n');
+    write(console, fieldText(info.programFileName));
+    write(console, " Basic ");
+    write(console, fieldText(info.version));
+    write(console, ": ");
+    endLine(console);
+}
+
+void handleSwitches(Console& console, RunOptions& options, ProgramInfo& info,
+                    const std::vector<std::string>& arguments, char** /*environment*/) {
+    for (std::size_t position = 1; position < arguments.size(); ++position) {
+        if (isSwitch(arguments[position])) {
+            handleSwitch(console, options, info, arguments[position]);
+        }
+    }
+}
+
+int runProgram(Console& console, int argumentCount, char** argumentVector, char** environment) {
+    RunOptions options = startOptions();
+    std::vector<std::string> arguments(argumentVector, argumentVector + argumentCount);
+    fillProgramInfo(programInfo, arguments.empty() ? std::string_view{} : arguments.front());
+    const int helpPosition = findHelpSwitch(argumentCount, arguments);
+    if (helpPosition > 0) {
+        arguments[static_cast<std::size_t>(helpPosition)] = "-h";
+    }
+    printBanner(console, programInfo);
+    handleSwitches(console, options, programInfo, arguments, environment);
+    if (!options.directoryMode) {
+        convertFile(console, options.groupLimit, options.useEntities, "UmlMit.TXT", "UmlOhne.TXT");
+    }
+    flush(console);
+    return 0;
+}
+
+}  // namespace ryk

@@ -1,0 +1,10 @@
+// The process entry: the only place that knows the process's standard streams.
+#include <iostream>
+
+#include "driver/driver.h"
+#include "platform/platform.h"
+
+int main(int argumentCount, char* argumentVector[], char* environment[]) {
+    ryk::Console console{std::cout, std::cerr, ryk::platform::standardOutputIsInteractive()};
+    return ryk::runProgram(console, argumentCount, argumentVector, environment);
+}

@@ -1,0 +1,64 @@
+// The console the program reports to: standard output and standard error as streams,
+// with the program's own output buffer in front of standard output.
+//
+// Standard output is collected in a large buffer and handed to the stream in blocks;
+// when it is an interactive terminal, every finished line is handed on and flushed at
+// once. Before anything reaches standard error, standard output is flushed, so the two
+// streams keep the order in which the program wrote them.
+#pragma once
+
+#include <charconv>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace ryk {
+
+struct Console {
+    std::ostream& out;
+    std::ostream& err;
+    bool flushEveryLine = false;
+    std::string pending{};  // written to out, not yet handed to the stream
+};
+
+inline constexpr std::size_t consoleBlockSize = std::size_t{1} << 16;
+
+// Hands the buffered output to the stream and flushes it.
+void flush(Console& console);
+
+// Hands the buffered output to the stream without flushing it.
+void drainBlock(Console& console);
+
+// Writes text that does not fit the rest of the block.
+void writeBeyondBlock(Console& console, std::string_view text);
+
+inline void write(Console& console, std::string_view text) {
+    if (console.pending.size() + text.size() < consoleBlockSize) {
+        console.pending.append(text);
+    } else {
+        writeBeyondBlock(console, text);
+    }
+}
+
+inline void write(Console& console, char character) {
+    console.pending.push_back(character);
+    if (console.pending.size() >= consoleBlockSize) {
+        drainBlock(console);
+    }
+}
+
+// Writes a number in decimal, without leading zeros or blanks.
+template <typename Integer>
+void writeNumber(Console& console, Integer number) {
+    char digits[24];  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), number);
+    write(console, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+// Ends the console line.
+void endLine(Console& console);
+
+// Writes a message to standard error, after flushing standard output.
+void writeError(Console& console, std::string_view message);
+
+}  // namespace ryk

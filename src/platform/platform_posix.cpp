@@ -1,0 +1,174 @@
+// POSIX implementation of the platform services.
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace ryk::platform {
+
+struct Listing {
+    DIR* directory;
+    std::string pattern;
+};
+
+struct TextFile {
+    int descriptor;
+};
+
+namespace {
+
+bool endsInSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Some file systems refuse RENAME_NOREPLACE. A hard link fails when the new name
+// exists, so linking and then unlinking the old name gives the same guarantee for files.
+bool renameByLinking(const std::string& from, const std::string& to) {
+    if (isDirectory(from)) {
+        return false;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+TextFileHandle openDescriptor(const std::string& path, int flags) {
+    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    return TextFileHandle(new TextFile{descriptor});
+}
+
+}  // namespace
+
+char pathSeparator() { return '/'; }
+
+std::string defaultTargetDirectory() { return "/tmp"; }
+
+bool standardOutputIsInteractive() { return ::isatty(STDOUT_FILENO) == 1; }
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return (current / path).lexically_normal().string();
+}
+
+void ListingCloser::operator()(Listing* listing) const noexcept {
+    ::closedir(listing->directory);
+    delete listing;
+}
+
+ListingHandle openListing(const std::string& path) {
+    DIR* directory = path.empty() ? nullptr : ::opendir(path.c_str());
+    if (directory == nullptr) {
+        return nullptr;
+    }
+    std::string pattern = absolutePath(path);
+    if (!endsInSeparator(pattern)) {
+        pattern += '/';
+    }
+    pattern += '*';
+    return ListingHandle(new Listing{directory, std::move(pattern)});
+}
+
+const std::string& searchPattern(const Listing& listing) { return listing.pattern; }
+
+bool readEntry(Listing& listing, std::string& name) {
+    const dirent* entry = ::readdir(listing.directory);
+    if (entry == nullptr) {
+        return false;
+    }
+    name.assign(entry->d_name);
+    return true;
+}
+
+void rewindListing(Listing& listing) { ::rewinddir(listing.directory); }
+
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno == EINVAL || errno == ENOSYS) {
+        return renameByLinking(from, to);
+    }
+    return false;
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+bool textFilesKeepCarriageReturns() { return true; }
+
+void TextFileCloser::operator()(TextFile* file) const noexcept {
+    if (file->descriptor >= 0) {
+        ::close(file->descriptor);
+    }
+    delete file;
+}
+
+TextFileHandle openForReading(const std::string& path) {
+    TextFileHandle file = openDescriptor(path, O_RDONLY);
+    struct stat status {};
+    if (file && (::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
+        return nullptr;
+    }
+    return file;
+}
+
+TextFileHandle openForWriting(const std::string& path) {
+    return openDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count = ::read(file.descriptor, buffer, size);
+        if (count >= 0 || errno != EINTR) {
+            return count;
+        }
+    }
+}
+
+bool writeBytes(TextFile& file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(file.descriptor, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+bool closeAfterWriting(TextFileHandle& file) {
+    const bool closed = ::close(file->descriptor) == 0;
+    file->descriptor = -1;
+    file.reset();
+    return closed;
+}
+
+}  // namespace ryk::platform

@@ -1,0 +1,137 @@
+// Windows implementation of the platform services, on the C runtime's byte-string
+// functions: file names are byte strings in the system code page and are never converted.
+#include "platform/platform.h"
+
+#include <direct.h>
+#include <dirent.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ryk::platform {
+
+struct Listing {
+    DIR* directory;
+    std::string pattern;
+};
+
+struct TextFile {
+    std::FILE* stream;
+};
+
+namespace {
+
+bool endsInSeparator(const std::string& path) {
+    return !path.empty() && (path.back() == '/' || path.back() == '\\');
+}
+
+constexpr std::size_t streamBufferSize = 1 << 16;
+
+TextFileHandle openStream(const std::string& path, const char* mode) {
+    std::FILE* stream = std::fopen(path.c_str(), mode);
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    std::setvbuf(stream, nullptr, _IOFBF, streamBufferSize);
+    return TextFileHandle(new TextFile{stream});
+}
+
+}  // namespace
+
+char pathSeparator() { return '\\'; }
+
+std::string defaultTargetDirectory() { return "C:\\Tmp"; }
+
+bool standardOutputIsInteractive() { return _isatty(_fileno(stdout)) != 0; }
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
+    char* full = _fullpath(nullptr, path.c_str(), 0);
+    if (full == nullptr) {
+        return path;
+    }
+    std::string result(full);
+    std::free(full);
+    return result;
+}
+
+void ListingCloser::operator()(Listing* listing) const noexcept {
+    closedir(listing->directory);
+    delete listing;
+}
+
+ListingHandle openListing(const std::string& path) {
+    DIR* directory = path.empty() ? nullptr : opendir(path.c_str());
+    if (directory == nullptr) {
+        return nullptr;
+    }
+    std::string pattern = absolutePath(path);
+    if (!endsInSeparator(pattern)) {
+        pattern += '\\';
+    }
+    pattern += '*';
+    return ListingHandle(new Listing{directory, std::move(pattern)});
+}
+
+const std::string& searchPattern(const Listing& listing) { return listing.pattern; }
+
+bool readEntry(Listing& listing, std::string& name) {
+    const dirent* entry = readdir(listing.directory);
+    if (entry == nullptr) {
+        return false;
+    }
+    name.assign(entry->d_name);
+    return true;
+}
+
+void rewindListing(Listing& listing) { rewinddir(listing.directory); }
+
+// The runtime's rename moves without MOVEFILE_REPLACE_EXISTING, so it fails whenever a
+// file or directory of the new name exists: exactly the never-replacing rename we need.
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// The runtime's remove deletes files only; a directory makes it fail.
+bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+bool changeDirectory(const std::string& path) { return _chdir(path.c_str()) == 0; }
+
+bool textFilesKeepCarriageReturns() { return false; }
+
+void TextFileCloser::operator()(TextFile* file) const noexcept {
+    if (file->stream != nullptr) {
+        std::fclose(file->stream);
+    }
+    delete file;
+}
+
+// The runtime refuses to open a directory as a file, so no extra check is needed here.
+TextFileHandle openForReading(const std::string& path) { return openStream(path, "r"); }
+
+TextFileHandle openForWriting(const std::string& path) { return openStream(path, "w"); }
+
+std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
+    const std::size_t count = std::fread(buffer, 1, size, file.stream);
+    if (count == 0 && std::ferror(file.stream) != 0) {
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+bool writeBytes(TextFile& file, std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size();
+}
+
+bool closeAfterWriting(TextFileHandle& file) {
+    const bool flushed = std::fflush(file->stream) == 0;
+    const bool closed = std::fclose(file->stream) == 0;
+    file->stream = nullptr;
+    file.reset();
+    return flushed && closed;
+}
+
+}  // namespace ryk::platform

@@ -1,0 +1,129 @@
+#include "driver/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/platform.h"
+#include "support/console_capture.h"
+
+namespace ryk {
+namespace {
+
+struct HelpCase {
+    std::vector<std::string> arguments;
+    int expected;
+};
+
+void PrintTo(const HelpCase& help, std::ostream* stream) {
+    for (const std::string& argument : help.arguments) {
+        *stream << '[' << argument << ']';
+    }
+}
+
+class HelpDetection : public testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpDetection, FindsTheLastArgumentFoundInsideTheHelpWords) {
+    const HelpCase& help = GetParam();
+    EXPECT_EQ(findHelpSwitch(static_cast<int>(help.arguments.size()), help.arguments), help.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpDetection,
+    testing::Values(HelpCase{{"ryk"}, 0}, HelpCase{{"ryk", "/h"}, 1}, HelpCase{{"ryk", "/?"}, 1},
+                    HelpCase{{"ryk", "-?"}, 0},  // found only at the very start
+                    HelpCase{{"ryk", ""}, 0},    // the empty text is found at the very start
+                    HelpCase{{"ryk", "--HELP"}, 1}, HelpCase{{"ryk", "-H"}, 1},
+                    HelpCase{{"ryk", "Hilfe"}, 1}, HelpCase{{"ryk", "?"}, 1},
+                    HelpCase{{"ryk", "/"}, 1}, HelpCase{{"ryk", " "}, 1},
+                    HelpCase{{"ryk", "-h /h"}, 1}, HelpCase{{"ryk", "/help"}, 0},
+                    HelpCase{{"ryk", "/hilfe"}, 0}, HelpCase{{"ryk", "/Help"}, 0},
+                    HelpCase{{"ryk", "/h", "/H"}, 2}, HelpCase{{"ryk", "/H", "/e", "x"}, 1},
+                    HelpCase{{"h", "/e"}, 0},  // the program's own name never counts
+                    HelpCase{{"ryk", "--HILFE", "/d", "help"}, 3}));
+
+TEST(LowerCaseInPlace, LowersAsciiLettersAndTheTwoListedBytesOnly) {
+    std::string text = "AZaz09-?\x84\xC3\xC4\xE4@[";
+    lowerCaseInPlace(text);
+    EXPECT_EQ(text, "azaz09-?\xA4\xE3\xC4\xE4@[");
+}
+
+TEST(Banner, StartsWithAnEmptyLineAndEndsWithABlank) {
+    ProgramInfo info;
+    fillProgramInfo(info, "Ryk.exe");
+    test::CapturedConsole captured;
+    printBanner(captured.console, info);
+    EXPECT_EQ(captured.output(), "\nRyk.exe Basic v1.140: \n");
+}
+
+struct SwitchCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;
+    int groupLimit;
+    bool useEntities;
+    bool directoryMode;
+    std::optional<std::string> targetDirectory;  // none: the default
+};
+
+void PrintTo(const SwitchCase& loop, std::ostream* stream) { *stream << loop.name; }
+
+class SwitchLoop : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(SwitchLoop, PrintsOneLinePerSwitchAndSetsTheOptions) {
+    const SwitchCase& loop = GetParam();
+    std::vector<std::string> arguments{"ryk"};
+    arguments.insert(arguments.end(), loop.arguments.begin(), loop.arguments.end());
+    RunOptions options = startOptions();
+    ProgramInfo info;
+    fillProgramInfo(info, "ryk");
+    test::CapturedConsole captured;
+    handleSwitches(captured.console, options, info, arguments, nullptr);
+    EXPECT_EQ(captured.output(), loop.output);
+    EXPECT_EQ(options.groupLimit, loop.groupLimit);
+    EXPECT_EQ(options.useEntities, loop.useEntities);
+    EXPECT_EQ(options.directoryMode, loop.directoryMode);
+    EXPECT_EQ(options.targetDirectory,
+              loop.targetDirectory.value_or(platform::defaultTargetDirectory()));
+}
+
+const std::string aMessage = "1. /a = Alle 7 Umlaute und 4 Hochkommats! Eingeschraenkt auf 7!\n";
+const std::string dMessage = "2. /d = Ein Verzeichnis zum Durchsuchen wurde angegeben. ";
+const std::string eMessage = "2. /e = Ersatz durch Entities wurde angegeben. \n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SwitchLoop,
+    testing::Values(
+        SwitchCase{"NoArguments", {}, "", 7, false, false, std::nullopt},
+        SwitchCase{"NonSwitchesAreSkipped", {"-", "", "brief.txt", "wort"}, "", 7, false, false, std::nullopt},
+        SwitchCase{"All", {"/a", "-all"}, aMessage + aMessage, 7, false, false, std::nullopt},
+        SwitchCase{"Entities", {"-e", "/entities"}, eMessage + eMessage, 7, true, false, std::nullopt},
+        SwitchCase{"DirectoryWithoutColon", {"/d"}, dMessage + "\n", 7, false, true, std::nullopt},
+        SwitchCase{"DirectoryWithoutColonKeepsTheDirectory", {"/dX"}, dMessage + "\n", 7, false,
+                   true, std::nullopt},
+        SwitchCase{"LaterDirectoryWins", {"/d:A", "-d:B"},
+                   dMessage + "Es lautet: A\n" + dMessage + "Es lautet: B\n", 7, false, true, "B"},
+        SwitchCase{"EmptyDirectory", {"/d:"}, dMessage + "Es lautet: \n", 7, false, true, ""},
+        SwitchCase{"LongDirectoryIsTakenWhole", {"/d:" + std::string(300, 'v')},
+                   dMessage + "Es lautet: " + std::string(300, 'v') + "\n", 7, false, true,
+                   std::string(300, 'v')},
+        SwitchCase{"Help", {"/h"}, "3. /H = Hilfe aufrufen.\n\n", 7, false, false, std::nullopt},
+        SwitchCase{"Info", {"-info"}, "4. /i = Informationen ausgeben.\n\n", 7, false, false, std::nullopt},
+        SwitchCase{"UnknownSwitchesShowTheirSecondCharacter",
+                   {"-?", "--x", "/A", "/D", "/E", "/I", "/H", "-\xE4"},
+                   "5. /? = Unbekannter Parameter im Aufruf!\n"
+                   "5. /- = Unbekannter Parameter im Aufruf!\n"
+                   "5. /A = Unbekannter Parameter im Aufruf!\n"
+                   "5. /D = Unbekannter Parameter im Aufruf!\n"
+                   "5. /E = Unbekannter Parameter im Aufruf!\n"
+                   "5. /I = Unbekannter Parameter im Aufruf!\n"
+                   "5. /H = Unbekannter Parameter im Aufruf!\n"
+                   "5. /\xE4 = Unbekannter Parameter im Aufruf!\n",
+                   7, false, false, std::nullopt},
+        SwitchCase{"SwitchesActInOrder", {"/e", "x", "/d:T", "/q"},
+                   eMessage + dMessage + "Es lautet: T\n5. /q = Unbekannter Parameter im Aufruf!\n",
+                   7, true, true, "T"}),
+    [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ryk

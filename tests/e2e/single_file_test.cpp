@@ -1,0 +1,126 @@
+// Runs the built program in a temporary directory and compares the exact bytes it prints
+// and writes in single-file mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/program_run.h"
+#include "support/report.h"
+#include "support/temporary_directory.h"
+
+namespace ryk {
+namespace {
+
+using test::after;
+using test::hit;
+using test::miss;
+
+class SingleFile : public testing::Test {
+protected:
+    test::TemporaryDirectory directory;
+    std::string banner = test::bannerFor(test::programFileName());
+
+    test::ProcessResult run(const std::vector<std::string>& arguments, bool merge = false) {
+        return test::runProgram(arguments, directory.path(), merge);
+    }
+    std::string converted() const { return test::readFile(directory / "UmlOhne.TXT"); }
+};
+
+const std::string twoLines = "\xC4rger\nok";
+
+std::string twoLinesReport(std::string_view target) {
+    return std::string(test::converterHeading) + std::string(test::columnHeader) +
+           test::lineReport(1, "\xC4rger") + hit(1, "\xC4", target) + std::string(after) +
+           std::string(after) + std::string(7, '\b') + test::lineReport(2, "ok") +
+           test::nothingFound();
+}
+
+TEST_F(SingleFile, WithoutArgumentsConvertsWithPlainTexts) {
+    test::writeFile(directory / "UmlMit.TXT", twoLines);
+    const test::ProcessResult result = run({});
+    EXPECT_EQ(result.out, banner + twoLinesReport("AE"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(converted(), "AErger\nok");
+    EXPECT_EQ(test::readFile(directory / "UmlMit.TXT"), twoLines);
+}
+
+TEST_F(SingleFile, EntitiesSwitchConvertsWithEntities) {
+    test::writeFile(directory / "UmlMit.TXT", twoLines);
+    const test::ProcessResult result = run({"/e"});
+    EXPECT_EQ(result.out, banner + "2. /e = Ersatz durch Entities wurde angegeben. \n" +
+                              twoLinesReport("&Auml;"));
+    EXPECT_EQ(converted(), "&Auml;rger\nok");
+}
+
+TEST_F(SingleFile, SwitchMessagesPrecedeTheConversion) {
+    test::writeFile(directory / "UmlMit.TXT", "");
+    const test::ProcessResult result = run({"-?", "/a", "wort", "/xyz", "-e"});
+    EXPECT_EQ(result.out, banner + "5. /? = Unbekannter Parameter im Aufruf!\n" +
+                              "1. /a = Alle 7 Umlaute und 4 Hochkommats! Eingeschraenkt auf 7!\n" +
+                              "5. /x = Unbekannter Parameter im Aufruf!\n" +
+                              "2. /e = Ersatz durch Entities wurde angegeben. \n" +
+                              std::string(test::converterHeading) + std::string(test::columnHeader) +
+                              test::lineReport(1, "") + test::nothingFound());
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(SingleFile, AMissingInputIsReportedOnStandardErrorAfterTheHeading) {
+    const test::ProcessResult result = run({}, true);
+    EXPECT_EQ(result.out, banner + std::string(test::converterHeading) + test::notOpened("UmlMit.TXT"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(directory / "UmlOhne.TXT"));
+}
+
+TEST_F(SingleFile, AnOutputThatIsAFolderIsReported) {
+    test::writeFile(directory / "UmlMit.TXT", twoLines);
+    std::filesystem::create_directory(directory / "UmlOhne.TXT");
+    const test::ProcessResult result = run({});
+    EXPECT_EQ(result.out, banner + std::string(test::converterHeading));
+    EXPECT_EQ(result.err, test::notOpened("UmlOhne.TXT"));
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(SingleFile, AnOutputOnAFullDiskIsReportedAfterTheReport) {
+    std::error_code error;
+    std::filesystem::create_symlink("/dev/full", directory / "UmlOhne.TXT", error);
+    if (error || !std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no device that is always full";
+    }
+    test::writeFile(directory / "UmlMit.TXT", twoLines);
+    const test::ProcessResult result = run({}, true);
+    EXPECT_EQ(result.out, banner + twoLinesReport("AE") +
+                              "Die Datei UmlOhne.TXT wurde NICHT vollstaendig geschrieben!");
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST_F(SingleFile, AnEmptyInputGivesAnEmptyOutput) {
+    test::writeFile(directory / "UmlMit.TXT", "");
+    const test::ProcessResult result = run({});
+    EXPECT_EQ(result.out, banner + std::string(test::converterHeading) +
+                              std::string(test::columnHeader) + test::lineReport(1, "") +
+                              test::nothingFound());
+    EXPECT_EQ(converted(), "");
+}
+
+TEST_F(SingleFile, WindowsLineEndsAreKept) {
+    test::writeFile(directory / "UmlMit.TXT", "\xDF\r\nx\r\n");
+    const test::ProcessResult result = run({});
+    EXPECT_EQ(result.out, banner + std::string(test::converterHeading) +
+                              std::string(test::columnHeader) + test::lineReport(1, "\xDF") +
+                              std::string(8, '\b') + hit(1, "\xDF", "sz") + std::string(after) +
+                              test::lineReport(2, "x") + test::nothingFound() +
+                              test::lineReport(3, "") + test::nothingFound());
+    EXPECT_EQ(converted(), "sz\r\nx\r\n");
+}
+
+TEST_F(SingleFile, DirectoryModeDoesNotConvertTheSingleFile) {
+    test::writeFile(directory / "UmlMit.TXT", twoLines);
+    const test::ProcessResult result = run({"/d:" + (directory / "nicht-da").string()});
+    EXPECT_EQ(result.out.find("Datei mit Umlaute"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(directory / "UmlOhne.TXT"));
+    EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace
+}  // namespace ryk

@@ -1,0 +1,72 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace ryk {
+namespace {
+
+TEST(Console, KeepsOutputUntilFlushedWhenNotInteractive) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err};
+    write(console, "Zeile");
+    endLine(console);
+    EXPECT_EQ(out.str(), "");
+    flush(console);
+    EXPECT_EQ(out.str(), "Zeile\n");
+}
+
+TEST(Console, HandsOnEveryFinishedLineWhenInteractive) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err, true};
+    write(console, "Zeile");
+    EXPECT_EQ(out.str(), "");
+    endLine(console);
+    EXPECT_EQ(out.str(), "Zeile\n");
+}
+
+TEST(Console, FlushesStandardOutputBeforeWritingAnError) {
+    std::ostringstream both;
+    Console console{both, both};
+    write(console, "vorher ");
+    writeError(console, "Fehler");
+    write(console, " nachher");
+    flush(console);
+    EXPECT_EQ(both.str(), "vorher Fehler nachher");
+}
+
+TEST(Console, PassesLongTextsAndManySmallWritesOnInOrder) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err};
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        writeNumber(console, i);
+        write(console, ',');
+        expected += std::to_string(i) + ",";
+    }
+    const std::string large(3 * consoleBlockSize, 'x');
+    write(console, large);
+    write(console, "Ende");
+    flush(console);
+    EXPECT_EQ(out.str(), expected + large + "Ende");
+}
+
+TEST(Console, WritesNumbersInDecimalWithoutPadding) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err};
+    writeNumber(console, 0);
+    write(console, ' ');
+    writeNumber(console, -42);
+    write(console, ' ');
+    writeNumber(console, std::size_t{18446744073709551615U});
+    flush(console);
+    EXPECT_EQ(out.str(), "0 -42 18446744073709551615");
+}
+
+}  // namespace
+}  // namespace ryk

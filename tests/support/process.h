@@ -1,0 +1,26 @@
+// Runs a program to its end with its standard streams captured, for end-to-end tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ryk::test {
+
+struct ProcessResult {
+    std::string out;  // with mergeStreams: both streams, in the order they were written
+    std::string err;
+    int status = -1;
+};
+
+struct ProcessRequest {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    std::filesystem::path workingDirectory;
+    bool mergeStreams = false;
+    std::string argumentZero{};  // what the program sees as its name; the program path when empty
+};
+
+ProcessResult runProcess(const ProcessRequest& request);
+
+}  // namespace ryk::test

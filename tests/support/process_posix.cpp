@@ -1,0 +1,58 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "support/process.h"
+#include "support/temporary_directory.h"
+
+namespace ryk::test {
+
+namespace {
+
+[[noreturn]] void becomeProgram(const ProcessRequest& request, const std::string& outPath,
+                                const std::string& errPath) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = request.mergeStreams ? out : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+        ::chdir(request.workingDirectory.c_str()) != 0) {
+        ::_exit(127);
+    }
+    std::vector<std::string> words;
+    words.push_back(request.argumentZero.empty() ? request.program.string() : request.argumentZero);
+    words.insert(words.end(), request.arguments.begin(), request.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(request.program.c_str(), argv.data());
+    ::_exit(127);
+}
+
+}  // namespace
+
+ProcessResult runProcess(const ProcessRequest& request) {
+    const TemporaryDirectory capture;
+    const std::string outPath = (capture / "out").string();
+    const std::string errPath = (capture / "err").string();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child == 0) {
+        becomeProgram(request, outPath, errPath);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+    }
+    ProcessResult result;
+    result.out = readFile(outPath);
+    result.err = request.mergeStreams ? std::string{} : readFile(errPath);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+}  // namespace ryk::test

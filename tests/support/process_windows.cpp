@@ -1,0 +1,91 @@
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "support/process.h"
+#include "support/temporary_directory.h"
+
+namespace ryk::test {
+
+namespace {
+
+// Quotes one word the way the C runtime splits a command line back into arguments.
+std::string quoted(const std::string& word) {
+    if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos) {
+        return word;
+    }
+    std::string result = "\"";
+    std::size_t backslashes = 0;
+    for (const char character : word) {
+        if (character == '\\') {
+            ++backslashes;
+            continue;
+        }
+        result.append(character == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        backslashes = 0;
+        result += character;
+    }
+    result.append(2 * backslashes, '\\');
+    result += '"';
+    return result;
+}
+
+HANDLE inheritableFile(const std::string& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes,
+                              disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    return file;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const ProcessRequest& request) {
+    const TemporaryDirectory capture;
+    const std::string outPath = (capture / "out").string();
+    const std::string errPath = (capture / "err").string();
+    HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err = request.mergeStreams ? out : inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+
+    std::string commandLine =
+        quoted(request.argumentZero.empty() ? request.program.string() : request.argumentZero);
+    for (const std::string& argument : request.arguments) {
+        commandLine += ' ';
+        commandLine += quoted(argument);
+    }
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const std::string program = request.program.string();
+    const std::string directory = request.workingDirectory.string();
+    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, directory.c_str(), &startup, &process);
+    CloseHandle(in);
+    CloseHandle(out);
+    if (err != out) {
+        CloseHandle(err);
+    }
+    if (started == 0) {
+        throw std::runtime_error("cannot start " + program);
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    ProcessResult result;
+    result.out = readFile(outPath);
+    result.err = request.mergeStreams ? std::string{} : readFile(errPath);
+    result.status = static_cast<int>(exitCode);
+    return result;
+}
+
+}  // namespace ryk::test
