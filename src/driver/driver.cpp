@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "batch/directory_run.h"
 #include "convert/file_converter.h"
 #include "platform/platform.h"
 
@@ -112,7 +113,9 @@ int runProgram(Console& console, int argumentCount, char** argumentVector, char*
     }
     printBanner(console, programInfo);
     handleSwitches(console, options, programInfo, arguments, environment);
-    if (!options.directoryMode) {
+    if (options.directoryMode) {
+        convertDirectory(console, options.targetDirectory, options.groupLimit, options.useEntities);
+    } else {
         convertFile(console, options.groupLimit, options.useEntities, "UmlMit.TXT", "UmlOhne.TXT");
     }
     flush(console);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,15 @@ bool removeFile(const std::string& path);
 
 // Makes path the current directory. Returns false when that failed.
 bool changeDirectory(const std::string& path);
+
+// The file operations of directory mode, as one record so that a test can replace one
+// of them by a failing one; every member starts out as the system's operation above.
+struct FileOperations {
+    std::function<bool(const std::string& from, const std::string& to)> rename =
+        renameWithoutReplacing;
+    std::function<bool(const std::string& path)> remove = removeFile;
+    std::function<bool(const std::string& path)> changeDirectory = platform::changeDirectory;
+};
 
 // ---- Text files --------------------------------------------------------------------
 // Opened in the platform's text mode: on Windows the runtime turns CR LF into LF when

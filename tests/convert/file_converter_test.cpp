@@ -136,7 +136,7 @@ TEST_F(ConvertFile, ReportsEveryLineAndWritesTheRewrittenText) {
                   test::lineReport(3, "") + test::nothingFound() + test::lineReport(4, "Ende") +
                   test::nothingFound());
     EXPECT_EQ(captured.errors(), "");
-    EXPECT_EQ(test::readFile(output()), "Groesze\nHallo\n\nEnde");
+    EXPECT_EQ(test::readFile(output()), test::inTextMode("Groesze\nHallo\n\nEnde"));
 }
 
 TEST_F(ConvertFile, AFinalLineFeedGivesOneMoreEmptyLineReport) {
@@ -146,7 +146,7 @@ TEST_F(ConvertFile, AFinalLineFeedGivesOneMoreEmptyLineReport) {
                   test::lineReport(1, "\xDC") + repeat(miss, 6) + hit(1, "\xDC", "UE") +
                   std::string(after) + repeat(miss, 2) + test::lineReport(2, "") +
                   test::nothingFound());
-    EXPECT_EQ(test::readFile(output()), "UE\n");
+    EXPECT_EQ(test::readFile(output()), test::inTextMode("UE\n"));
 }
 
 TEST_F(ConvertFile, AnEmptyInputGivesOneEmptyLineAndAnEmptyOutput) {
@@ -178,7 +178,7 @@ TEST_F(ConvertFile, LinesLongerThanABlockAndManyLinesSurviveWhole) {
         expected += "Zeile " + std::to_string(line) + " &ouml;&szlig;\n";
     }
     expected += std::string(300000, 'x') + "&Auml;\n" + repeat("&auml;", 70000);
-    EXPECT_EQ(test::readFile(output()), expected);
+    EXPECT_EQ(test::readFile(output()), test::inTextMode(expected));
 }
 
 TEST_F(ConvertFile, AMissingInputIsReportedAndNoOutputIsCreated) {

@@ -38,36 +38,36 @@ std::string twoLinesReport(std::string_view target) {
 TEST_F(SingleFile, WithoutArgumentsConvertsWithPlainTexts) {
     test::writeFile(directory / "UmlMit.TXT", twoLines);
     const test::ProcessResult result = run({});
-    EXPECT_EQ(result.out, banner + twoLinesReport("AE"));
+    EXPECT_EQ(result.out, test::inTextMode(banner + twoLinesReport("AE")));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(converted(), "AErger\nok");
+    EXPECT_EQ(converted(), test::inTextMode("AErger\nok"));
     EXPECT_EQ(test::readFile(directory / "UmlMit.TXT"), twoLines);
 }
 
 TEST_F(SingleFile, EntitiesSwitchConvertsWithEntities) {
     test::writeFile(directory / "UmlMit.TXT", twoLines);
     const test::ProcessResult result = run({"/e"});
-    EXPECT_EQ(result.out, banner + "2. /e = Ersatz durch Entities wurde angegeben. \n" +
-                              twoLinesReport("&Auml;"));
-    EXPECT_EQ(converted(), "&Auml;rger\nok");
+    EXPECT_EQ(result.out, test::inTextMode(banner + "2. /e = Ersatz durch Entities wurde angegeben. \n" +
+                              twoLinesReport("&Auml;")));
+    EXPECT_EQ(converted(), test::inTextMode("&Auml;rger\nok"));
 }
 
 TEST_F(SingleFile, SwitchMessagesPrecedeTheConversion) {
     test::writeFile(directory / "UmlMit.TXT", "");
     const test::ProcessResult result = run({"-?", "/a", "wort", "/xyz", "-e"});
-    EXPECT_EQ(result.out, banner + "5. /? = Unbekannter Parameter im Aufruf!\n" +
+    EXPECT_EQ(result.out, test::inTextMode(banner + "5. /? = Unbekannter Parameter im Aufruf!\n" +
                               "1. /a = Alle 7 Umlaute und 4 Hochkommats! Eingeschraenkt auf 7!\n" +
                               "5. /x = Unbekannter Parameter im Aufruf!\n" +
                               "2. /e = Ersatz durch Entities wurde angegeben. \n" +
                               std::string(test::converterHeading) + std::string(test::columnHeader) +
-                              test::lineReport(1, "") + test::nothingFound());
+                              test::lineReport(1, "") + test::nothingFound()));
     EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(SingleFile, AMissingInputIsReportedOnStandardErrorAfterTheHeading) {
     const test::ProcessResult result = run({}, true);
-    EXPECT_EQ(result.out, banner + std::string(test::converterHeading) + test::notOpened("UmlMit.TXT"));
+    EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading) + test::notOpened("UmlMit.TXT")));
     EXPECT_EQ(result.status, 0);
     EXPECT_FALSE(std::filesystem::exists(directory / "UmlOhne.TXT"));
 }
@@ -76,7 +76,7 @@ TEST_F(SingleFile, AnOutputThatIsAFolderIsReported) {
     test::writeFile(directory / "UmlMit.TXT", twoLines);
     std::filesystem::create_directory(directory / "UmlOhne.TXT");
     const test::ProcessResult result = run({});
-    EXPECT_EQ(result.out, banner + std::string(test::converterHeading));
+    EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading)));
     EXPECT_EQ(result.err, test::notOpened("UmlOhne.TXT"));
     EXPECT_EQ(result.status, 0);
 }
@@ -89,28 +89,28 @@ TEST_F(SingleFile, AnOutputOnAFullDiskIsReportedAfterTheReport) {
     }
     test::writeFile(directory / "UmlMit.TXT", twoLines);
     const test::ProcessResult result = run({}, true);
-    EXPECT_EQ(result.out, banner + twoLinesReport("AE") +
-                              "Die Datei UmlOhne.TXT wurde NICHT vollstaendig geschrieben!");
+    EXPECT_EQ(result.out, test::inTextMode(banner + twoLinesReport("AE") +
+                              "Die Datei UmlOhne.TXT wurde NICHT vollstaendig geschrieben!"));
     EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(SingleFile, AnEmptyInputGivesAnEmptyOutput) {
     test::writeFile(directory / "UmlMit.TXT", "");
     const test::ProcessResult result = run({});
-    EXPECT_EQ(result.out, banner + std::string(test::converterHeading) +
+    EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading) +
                               std::string(test::columnHeader) + test::lineReport(1, "") +
-                              test::nothingFound());
+                              test::nothingFound()));
     EXPECT_EQ(converted(), "");
 }
 
 TEST_F(SingleFile, WindowsLineEndsAreKept) {
     test::writeFile(directory / "UmlMit.TXT", "\xDF\r\nx\r\n");
     const test::ProcessResult result = run({});
-    EXPECT_EQ(result.out, banner + std::string(test::converterHeading) +
+    EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading) +
                               std::string(test::columnHeader) + test::lineReport(1, "\xDF") +
                               std::string(8, '\b') + hit(1, "\xDF", "sz") + std::string(after) +
                               test::lineReport(2, "x") + test::nothingFound() +
-                              test::lineReport(3, "") + test::nothingFound());
+                              test::lineReport(3, "") + test::nothingFound()));
     EXPECT_EQ(converted(), "sz\r\nx\r\n");
 }
 

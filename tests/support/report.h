@@ -2,7 +2,11 @@
 #pragma once
 
 #include <string>
+#include <algorithm>
 #include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
 
 namespace ryk::test {
 
@@ -31,6 +35,55 @@ inline std::string nothingFound() { return std::string(9, '\b'); }
 
 inline std::string notOpened(std::string_view path) {
     return "Die Datei " + std::string(path) + " wurde NICHT erfolgreich geoeffnet!";
+}
+
+}  // namespace ryk::test
+
+namespace ryk::test {
+
+// The bytes a text written with line feeds has once the platform's text mode has stored it:
+// on Windows every line feed of a text file or of the console becomes CR LF.
+inline std::string inTextMode(std::string_view text) {
+    if (platform::textFilesKeepCarriageReturns()) {
+        return std::string(text);
+    }
+    std::string stored;
+    for (const char character : text) {
+        if (character == '\n') {
+            stored += '\r';
+        }
+        stored += character;
+    }
+    return stored;
+}
+
+// The lines of a console text, sorted, so that reports whose entries come in the
+// platform's order can be compared.
+inline std::vector<std::string> sortedLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
+         start = end + 1, end = text.find('\n', start)) {
+        lines.emplace_back(text.substr(start, end - start));
+    }
+    lines.emplace_back(text.substr(start));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+inline std::vector<std::string> sortedLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> sorted = lines;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+inline std::string cascadeClosing(int count) {
+    return std::to_string(count) + " Dateien durch die 2. stufige Kaskade gefuehrt!";
+}
+
+inline std::string directoryOpened(const std::string& searchPattern) {
+    return "Verzeichnis " + searchPattern +
+           " existiert, wird aufgesucht und Inhalt kann gelesen werden!\n";
 }
 
 }  // namespace ryk::test

@@ -1,0 +1,54 @@
+#include "batch/directory_run.h"
+
+#include "batch/backup_cascade.h"
+#include "convert/file_converter.h"
+
+namespace ryk {
+
+namespace {
+
+void convertEntry(Console& console, const std::string& targetDirectory,
+                  const std::string& entryName, int groupLimit, bool useEntities,
+                  const platform::FileOperations& operations) {
+    write(console, "- Datei ");
+    write(console, entryName);
+    write(console, " vom Typ .TXT in *.BAK umbenennen.");
+    endLine(console);
+    const std::string backupName =
+        targetDirectory + platform::pathSeparator() + std::string(baseNameOf(entryName)) + ".BAK";
+    // Never replaces: a backup left over from before keeps its text, and so does the entry.
+    if (!operations.rename(entryName, backupName)) {
+        write(console, "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!");
+        endLine(console);
+        return;
+    }
+    convertFile(console, groupLimit, useEntities, backupName, entryName);
+}
+
+}  // namespace
+
+void convertDirectory(Console& console, const std::string& targetDirectory, int groupLimit,
+                      bool useEntities, const platform::FileOperations& operations) {
+    // Resolved once, so that the listings, the change of directory and the backup names all
+    // designate the same directory, also when it was given relative to where we started.
+    const std::string directory = platform::absolutePath(targetDirectory);
+    cascadeBackups(console, directory, operations);
+    const platform::ListingHandle listing = platform::openListing(directory);
+    if (!listing) {
+        return;
+    }
+    announceDirectory(console, *listing);
+    if (!operations.changeDirectory(directory)) {
+        return;  // bare entry names would act on the wrong directory
+    }
+    std::string entryName;
+    while (platform::readEntry(*listing, entryName)) {
+        write(console, entryName);
+        endLine(console);
+        if (suffixOf(entryName) == ".TXT") {
+            convertEntry(console, directory, entryName, groupLimit, useEntities, operations);
+        }
+    }
+}
+
+}  // namespace ryk

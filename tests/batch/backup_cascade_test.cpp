@@ -1,0 +1,199 @@
+#include "batch/backup_cascade.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/console_capture.h"
+#include "support/report.h"
+#include "support/temporary_directory.h"
+
+namespace ryk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SuffixCase {
+    std::string name;
+    std::string suffix;
+    std::string baseName;
+};
+
+void PrintTo(const SuffixCase& suffix, std::ostream* stream) { *stream << suffix.name; }
+
+class SuffixTest : public testing::TestWithParam<SuffixCase> {};
+
+TEST_P(SuffixTest, UpperCasesTheLastFourCharactersOfNamesLongerThanFour) {
+    EXPECT_EQ(suffixOf(GetParam().name), GetParam().suffix);
+    if (!GetParam().suffix.empty()) {
+        EXPECT_EQ(baseNameOf(GetParam().name), GetParam().baseName);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SuffixTest,
+                         testing::Values(SuffixCase{"a.TXT", ".TXT", "a"},
+                                         SuffixCase{"notiz.txt", ".TXT", "notiz"},
+                                         SuffixCase{"X.Tmp", ".TMP", "X"},
+                                         SuffixCase{"a.b.BAK", ".BAK", "a.b"},
+                                         SuffixCase{"Brief.t\xE4t", ".T\xE4T", "Brief"},
+                                         SuffixCase{".TXT", "", ""}, SuffixCase{"..", "", ""},
+                                         SuffixCase{"", "", ""}, SuffixCase{"abcde", "BCDE", "a"}));
+
+class Cascade : public testing::Test {
+protected:
+    test::CurrentDirectoryGuard guard;
+    test::TemporaryDirectory directory;
+    test::CapturedConsole captured;
+
+    std::string pattern() const {
+        return directory.path().string() + platform::pathSeparator() + "*";
+    }
+    void file(const std::string& name, const std::string& text) {
+        test::writeFile(directory / name, text);
+    }
+    int cascade(const platform::FileOperations& operations = {}) {
+        return cascadeBackups(captured.console, directory.path().string(), operations);
+    }
+    // Every name is listed once per stage; a deleted .TMP only in the first.
+    std::vector<std::string> expectedLines(const std::vector<std::string>& bothStages,
+                                           const std::vector<std::string>& firstStageOnly,
+                                           const std::vector<std::string>& announcements) {
+        std::vector<std::string> lines{"Verzeichnis " + pattern() +
+                                           " existiert, wird aufgesucht und Inhalt kann gelesen "
+                                           "werden!",
+                                       test::cascadeClosing(static_cast<int>(renamedCount))};
+        for (const std::string& name : {std::string("."), std::string("..")}) {
+            lines.push_back(name);
+            lines.push_back(name);
+        }
+        for (const std::string& name : bothStages) {
+            lines.push_back(name);
+            lines.push_back(name);
+        }
+        lines.insert(lines.end(), firstStageOnly.begin(), firstStageOnly.end());
+        lines.insert(lines.end(), announcements.begin(), announcements.end());
+        return test::sortedLines(lines);
+    }
+    std::size_t renamedCount = 0;
+};
+
+TEST_F(Cascade, DeletesOldBackupsAndShiftsTheNewerOnes) {
+    file("a.TMP", "alt");
+    file("a.BAK", "neuer");
+    file("b.bak", "b");
+    file("a.TXT", "text");
+    renamedCount = 2;
+    EXPECT_EQ(cascade(), 2);
+    const std::string output = captured.output();
+    EXPECT_EQ(test::sortedLines(output),
+              expectedLines({"a.BAK", "b.bak", "a.TXT"}, {"a.TMP"},
+                            {"- Datei a.TMP vom Typ .TMP loeschen.",
+                             "- Datei a.BAK vom Typ *.BAK in *.TMP umbenennen.",
+                             "- Datei b.bak vom Typ *.BAK in *.TMP umbenennen."}));
+    EXPECT_NE(output.find("\na.TMP\n- Datei a.TMP vom Typ .TMP loeschen.\n"), std::string::npos);
+    EXPECT_NE(output.find("\nb.bak\n- Datei b.bak vom Typ *.BAK in *.TMP umbenennen.\n"),
+              std::string::npos);
+    EXPECT_EQ(output.substr(output.size() - test::cascadeClosing(2).size() - 1),
+              "\n" + test::cascadeClosing(2));
+    EXPECT_EQ(test::readFile(directory / "a.TMP"), "neuer");
+    EXPECT_EQ(test::readFile(directory / "b.TMP"), "b");
+    EXPECT_EQ(test::readFile(directory / "a.TXT"), "text");
+    EXPECT_FALSE(fs::exists(directory / "a.BAK"));
+    EXPECT_FALSE(fs::exists(directory / "b.bak"));
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), directory.path()));
+}
+
+TEST_F(Cascade, IgnoresLetterCaseAndKeepsAllButTheLastFourCharacters) {
+    file("x.tmp", "1");
+    file("Y.Tmp", "2");
+    file("C.Bak", "3");
+    file("a.b.BAK", "4");
+    EXPECT_EQ(cascade(), 2);
+    EXPECT_FALSE(fs::exists(directory / "x.tmp"));
+    EXPECT_FALSE(fs::exists(directory / "Y.Tmp"));
+    EXPECT_EQ(test::readFile(directory / "C.TMP"), "3");
+    EXPECT_EQ(test::readFile(directory / "a.b.TMP"), "4");
+}
+
+TEST_F(Cascade, OnlyNamesShortNames) {
+    file(".TMP", "1");
+    file(".BAK", "2");
+    file("TMP", "3");
+    EXPECT_EQ(cascade(), 0);
+    EXPECT_EQ(test::sortedLines(captured.output()), expectedLines({".TMP", ".BAK", "TMP"}, {}, {}));
+    EXPECT_EQ(test::readFile(directory / ".TMP"), "1");
+    EXPECT_EQ(test::readFile(directory / ".BAK"), "2");
+}
+
+TEST_F(Cascade, DeletionsAreNotCounted) {
+    file("a.TMP", "1");
+    file("b.TMP", "2");
+    file("c.TMP", "3");
+    EXPECT_EQ(cascade(), 0);
+    EXPECT_TRUE(fs::is_empty(directory.path()));
+}
+
+TEST_F(Cascade, ABackupThatCannotBeDeletedBlocksTheNewerOne) {
+    fs::create_directory(directory / "x.TMP");
+    file("x.TMP/inhalt", "bleibt");
+    file("x.BAK", "auch");
+    EXPECT_EQ(cascade(), 0);
+    const std::string output = captured.output();
+    EXPECT_NE(output.find("\nx.TMP\n- Datei x.TMP vom Typ .TMP loeschen.\n  Datei nicht loeschbar!\n"),
+              std::string::npos);
+    EXPECT_NE(output.find("\nx.BAK\n- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
+                          "  Datei konnte nicht umbenannt werden!!\n"),
+              std::string::npos);
+    EXPECT_EQ(test::readFile(directory / "x.TMP/inhalt"), "bleibt");
+    EXPECT_EQ(test::readFile(directory / "x.BAK"), "auch");
+}
+
+TEST_F(Cascade, AnEmptySubdirectoryIsNeverDeleted) {
+    fs::create_directory(directory / "leer.TMP");
+    cascade();
+    EXPECT_NE(captured.output().find("  Datei nicht loeschbar!\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(directory / "leer.TMP"));
+}
+
+TEST_F(Cascade, AMissingDirectoryOnlyGetsTheClosingMessage) {
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(cascadeBackups(captured.console, (directory / "fehlt").string()), 0);
+    EXPECT_EQ(captured.output(), test::cascadeClosing(0));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(Cascade, AnEmptyDirectoryNameTouchesNothing) {
+    const fs::path before = fs::current_path();
+    EXPECT_EQ(cascadeBackups(captured.console, ""), 0);
+    EXPECT_EQ(captured.output(), test::cascadeClosing(0));
+    EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST_F(Cascade, ADirectoryThatCannotBeEnteredIsLeftAlone) {
+    file("a.TMP", "1");
+    file("a.BAK", "2");
+    platform::FileOperations operations;
+    operations.changeDirectory = [](const std::string&) { return false; };
+    EXPECT_EQ(cascade(operations), 0);
+    EXPECT_EQ(captured.output(), test::directoryOpened(pattern()) + test::cascadeClosing(0));
+    EXPECT_EQ(test::readFile(directory / "a.TMP"), "1");
+    EXPECT_EQ(test::readFile(directory / "a.BAK"), "2");
+}
+
+TEST_F(Cascade, AFailedRenameIsReportedAndTheCascadeGoesOn) {
+    file("a.BAK", "1");
+    file("b.BAK", "2");
+    platform::FileOperations operations;
+    int renames = 0;
+    operations.rename = [&renames](const std::string& from, const std::string& to) {
+        return ++renames != 1 && platform::renameWithoutReplacing(from, to);
+    };
+    EXPECT_EQ(cascade(operations), 1);
+    const std::string output = captured.output();
+    EXPECT_NE(output.find("umbenennen.\n  Datei konnte nicht umbenannt werden!!\n"), std::string::npos);
+    EXPECT_EQ(fs::exists(directory / "a.BAK") + fs::exists(directory / "b.BAK"), 1);
+    EXPECT_EQ(fs::exists(directory / "a.TMP") + fs::exists(directory / "b.TMP"), 1);
+}
+
+}  // namespace
+}  // namespace ryk
