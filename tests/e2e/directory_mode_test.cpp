@@ -23,8 +23,14 @@ const std::string directoryMessage = "2. /d = Ein Verzeichnis zum Durchsuchen wu
 std::string separator() { return std::string(1, platform::pathSeparator()); }
 
 // What the converter makes of a text under the group limit 7 with plain texts: every
-// umlaut and sharp s transliterated, stored through the platform's text mode.
-std::string converted(std::string_view text) {
+// umlaut and sharp s transliterated, read and stored through the platform's text mode.
+std::string converted(std::string_view stored) {
+    std::string text(stored);
+    if (!platform::textFilesKeepCarriageReturns()) {
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+            text.erase(at, 1);
+        }
+    }
     std::string result;
     for (const char character : text) {
         switch (static_cast<unsigned char>(character)) {
@@ -105,7 +111,8 @@ TEST_F(DirectoryMode, ReportsEveryEntryAndTheConverterAfterEachFile) {
     const test::ProcessResult result = runOnTarget();
     const std::string out = result.out;
     const std::string backup = target.string() + separator() + "Brief.BAK";
-    ASSERT_EQ(out.substr(0, banner.size()), test::inTextMode(banner));
+    const std::string opening = test::inTextMode(banner);
+    ASSERT_EQ(out.substr(0, opening.size()), opening);
     EXPECT_TRUE(contains(out, test::inTextMode(directoryMessage + "Es lautet: " + target.string() +
                                                "\n" + test::directoryOpened(pattern()))));
     // The run's opening message continues the line of the cascade's count.
@@ -214,8 +221,8 @@ TEST_F(DirectoryMode, ARelativeTargetIsTheFolderBelowTheStartingDirectory) {
     file("r.TXT", "\xF6");
     file("r.BAK", "vorher");
     const test::ProcessResult result = run("/d:Texte");
-    EXPECT_EQ(result.out.substr(0, test::inTextMode(beginning("Texte")).size()),
-              test::inTextMode(beginning("Texte")));
+    const std::string opening = test::inTextMode(beginning("Texte"));
+    EXPECT_EQ(result.out.substr(0, opening.size()), opening);
     EXPECT_EQ(filesIn(target), (std::map<std::string, std::string>{
                                    {"r.TXT", "oe"}, {"r.BAK", "\xF6"}, {"r.TMP", "vorher"}}));
     EXPECT_FALSE(fs::exists(target / "Texte"));
@@ -239,8 +246,8 @@ TEST_F(DirectoryMode, WithoutADirectoryWorksOnTheDefaultOne) {
     fs::create_directories(defaultDirectory);
     test::writeFile(defaultDirectory / "probe.TXT", "\xDF");
     const test::ProcessResult result = run("/d");
-    EXPECT_EQ(result.out.substr(0, (banner + directoryMessage).size() + 2),
-              test::inTextMode(banner + directoryMessage + "\n"));
+    const std::string opening = test::inTextMode(banner + directoryMessage + "\n");
+    EXPECT_EQ(result.out.substr(0, opening.size()), opening);
     EXPECT_TRUE(contains(result.out, "Verzeichnis " + platform::defaultTargetDirectory() + separator() + "*"));
     EXPECT_EQ(test::readFile(defaultDirectory / "probe.TXT"), "sz");
     EXPECT_EQ(test::readFile(defaultDirectory / "probe.BAK"), "\xDF");
