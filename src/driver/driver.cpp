@@ -4,6 +4,8 @@
 
 #include "batch/directory_run.h"
 #include "convert/file_converter.h"
+#include "driver/help_output.h"
+#include "driver/info_box.h"
 #include "platform/platform.h"
 
 namespace ryk {
@@ -13,7 +15,14 @@ namespace {
 constexpr std::string_view helpWords = "-? /? -h /h --help --hilfe";
 constexpr int alwaysAppliedGroups = 7;
 
-void handleSwitch(Console& console, RunOptions& options, ProgramInfo& /*info*/,
+// What a switch may act on besides the options.
+struct SwitchContext {
+    ProgramInfo& info;
+    const std::vector<std::string>& arguments;
+    char** environment;
+};
+
+void handleSwitch(Console& console, RunOptions& options, const SwitchContext& context,
                   const std::string& argument) {
     switch (argument[1]) {
         case 'a':
@@ -38,10 +47,14 @@ void handleSwitch(Console& console, RunOptions& options, ProgramInfo& /*info*/,
         case 'h':
             write(console, "3. /H = Hilfe aufrufen.");
             endLine(console);
+            printEnvironmentAndParameters(console, static_cast<int>(context.arguments.size()),
+                                          context.arguments, context.environment);
+            openHelpDocument(context.info.programFileName);
             break;
         case 'i':
             write(console, "4. /i = Informationen ausgeben.");
             endLine(console);
+            printInfoBox(console, context.info);
             break;
         default:
             write(console, "5. /");
@@ -95,10 +108,11 @@ void printBanner(Console& console, const ProgramInfo& info) {
 }
 
 void handleSwitches(Console& console, RunOptions& options, ProgramInfo& info,
-                    const std::vector<std::string>& arguments, char** /*environment*/) {
+                    const std::vector<std::string>& arguments, char** environment) {
+    const SwitchContext context{info, arguments, environment};
     for (std::size_t position = 1; position < arguments.size(); ++position) {
         if (isSwitch(arguments[position])) {
-            handleSwitch(console, options, info, arguments[position]);
+            handleSwitch(console, options, context, arguments[position]);
         }
     }
 }

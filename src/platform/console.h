@@ -8,6 +8,8 @@
 #pragma once
 
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -52,6 +54,16 @@ template <typename Integer>
 void writeNumber(Console& console, Integer number) {
     char digits[24];  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
     const auto result = std::to_chars(std::begin(digits), std::end(digits), number);
+    write(console, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+// Writes an address as "0x" and lowercase hexadecimal digits without leading zeros, the
+// same on every runtime.
+inline void writeAddress(Console& console, const void* address) {
+    char digits[24];  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    const auto value = reinterpret_cast<std::uintptr_t>(address);
+    const auto result = std::to_chars(std::begin(digits), std::end(digits), value, 16);
+    write(console, "0x");
     write(console, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 

@@ -71,6 +71,14 @@ struct FileOperations {
     std::function<bool(const std::string& path)> changeDirectory = platform::changeDirectory;
 };
 
+// ---- Documents ---------------------------------------------------------------------
+
+// Opens a document of the current directory with the application the desktop associates
+// with it, and returns when the opener has done so. Never hands a command line to a shell,
+// so no character of the name can run anything. Reports nothing when no opener exists or
+// when it fails.
+void openDocument(const std::string& documentName);
+
 // ---- Text files --------------------------------------------------------------------
 // Opened in the platform's text mode: on Windows the runtime turns CR LF into LF when
 // reading and LF into CR LF when writing; on POSIX the bytes pass unchanged.

@@ -3,9 +3,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -118,6 +121,30 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+
+// xdg-open, found through PATH, gets the name as its one argument, prefixed with "./" so
+// that it is always a file of the current directory and never an option or an address.
+// Its console output is not ours to show.
+void openDocument(const std::string& documentName) {
+    std::string document = "./" + documentName;
+    std::string opener = "xdg-open";
+    std::array<char*, 3> arguments{opener.data(), document.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        return;
+    }
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
+                                         stream == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    }
+    pid_t child = 0;
+    if (posix_spawnp(&child, opener.c_str(), &actions, nullptr, arguments.data(), environ) == 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
 
 bool textFilesKeepCarriageReturns() { return true; }
 

@@ -2,6 +2,11 @@
 // functions: file names are byte strings in the system code page and are never converted.
 #include "platform/platform.h"
 
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// windows.h first: shellapi.h needs its types.
+#include <shellapi.h>
+
 #include <direct.h>
 #include <dirent.h>
 #include <io.h>
@@ -99,6 +104,12 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to) {
 bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 bool changeDirectory(const std::string& path) { return _chdir(path.c_str()) == 0; }
+
+// The shell opens the document as Explorer would; the name is a byte string in the system
+// code page and is never seen by a command processor.
+void openDocument(const std::string& documentName) {
+    ShellExecuteA(nullptr, "open", documentName.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 bool textFilesKeepCarriageReturns() { return false; }
 

@@ -107,8 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"LongDirectoryIsTakenWhole", {"/d:" + std::string(300, 'v')},
                    dMessage + "Es lautet: " + std::string(300, 'v') + "\n", 7, false, true,
                    std::string(300, 'v')},
-        SwitchCase{"Help", {"/h"}, "3. /H = Hilfe aufrufen.\n\n", 7, false, false, std::nullopt},
-        SwitchCase{"Info", {"-info"}, "4. /i = Informationen ausgeben.\n\n", 7, false, false, std::nullopt},
         SwitchCase{"UnknownSwitchesShowTheirSecondCharacter",
                    {"-?", "--x", "/A", "/D", "/E", "/I", "/H", "-\xE4"},
                    "5. /? = Unbekannter Parameter im Aufruf!\n"

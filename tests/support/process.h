@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct ProcessRequest {
     std::filesystem::path workingDirectory;
     bool mergeStreams = false;
     std::string argumentZero{};  // what the program sees as its name; the program path when empty
+    std::optional<std::vector<std::string>> environment{};  // "NAME=value" entries; inherited when none
 };
 
 ProcessResult runProcess(const ProcessRequest& request);

@@ -28,7 +28,17 @@ namespace {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    ::execv(request.program.c_str(), argv.data());
+    if (request.environment) {
+        std::vector<std::string> entries = *request.environment;
+        std::vector<char*> environment;
+        for (std::string& entry : entries) {
+            environment.push_back(entry.data());
+        }
+        environment.push_back(nullptr);
+        ::execve(request.program.c_str(), argv.data(), environment.data());
+    } else {
+        ::execv(request.program.c_str(), argv.data());
+    }
     ::_exit(127);
 }
 

@@ -62,11 +62,20 @@ ProcessResult runProcess(const ProcessRequest& request) {
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
+    std::string environmentBlock;
+    if (request.environment) {
+        for (const std::string& entry : *request.environment) {
+            environmentBlock += entry;
+            environmentBlock += '\0';
+        }
+        environmentBlock += '\0';
+    }
     PROCESS_INFORMATION process{};
     const std::string program = request.program.string();
     const std::string directory = request.workingDirectory.string();
     const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, directory.c_str(), &startup, &process);
+                                        request.environment ? environmentBlock.data() : nullptr,
+                                        directory.c_str(), &startup, &process);
     CloseHandle(in);
     CloseHandle(out);
     if (err != out) {

@@ -1,0 +1,24 @@
+// The help request: a listing of the environment and the parameters, and the help document.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace ryk {
+
+// Lists every environment entry with a running number and the address of its slot in the
+// array, the number of entries, then every argument with its index, and an empty line.
+void printEnvironmentAndParameters(Console& console, int argumentCount,
+                                   const std::vector<std::string>& arguments, char** environment);
+
+// Cuts the program file name at its last "." (in place), then opens name.PDF when it can be
+// read and name.TXT otherwise, both in the current directory. Writes nothing.
+void openHelpDocument(std::array<char, 16>& programFileName,
+                      const std::function<void(const std::string&)>& open = platform::openDocument);
+
+}  // namespace ryk

@@ -1,0 +1,112 @@
+#include "driver/help_output.h"
+
+#include "driver/program_info.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+
+#include "support/console_capture.h"
+#include "support/temporary_directory.h"
+
+namespace ryk {
+namespace {
+
+std::string addressOf(const void* slot) {
+    std::ostringstream text;
+    text << "0x" << std::hex << reinterpret_cast<std::uintptr_t>(slot);
+    return text.str();
+}
+
+TEST(EnvironmentListing, NumbersEveryEntryWithTheAddressOfItsSlot) {
+    std::string first = "A=1";
+    std::string second = "PFAD=C:\\x;y";
+    std::string third = "LEER=";
+    std::array<char*, 4> environment{first.data(), second.data(), third.data(), nullptr};
+    test::CapturedConsole captured;
+    printEnvironmentAndParameters(captured.console, 2, {"ryk", "-h"}, environment.data());
+    EXPECT_EQ(captured.output(),
+              "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n"
+              "1. Adresse: " + addressOf(&environment[0]) + " = Wert: A=1\n"
+              "2. Adresse: " + addressOf(&environment[1]) + " = Wert: PFAD=C:\\x;y\n"
+              "3. Adresse: " + addressOf(&environment[2]) + " = Wert: LEER=\n"
+              "3 Stueck.\n"
+              "\nAnzahl der an das Programm ubergebenen Parameter: 2\n"
+              "0. Parameter: ryk\n"
+              "1. Parameter: -h\n"
+              "\n");
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&environment[1]) -
+                  reinterpret_cast<std::uintptr_t>(&environment[0]),
+              sizeof(char*));
+}
+
+TEST(EnvironmentListing, AnEmptyEnvironmentGivesTheCountZero) {
+    std::array<char*, 1> environment{nullptr};
+    test::CapturedConsole captured;
+    printEnvironmentAndParameters(captured.console, 1, {"ryk"}, environment.data());
+    EXPECT_EQ(captured.output(),
+              "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n0 Stueck.\n"
+              "\nAnzahl der an das Programm ubergebenen Parameter: 1\n0. Parameter: ryk\n\n");
+}
+
+TEST(EnvironmentListing, AddressesAreLowerCaseWithoutLeadingZeros) {
+    test::CapturedConsole captured;
+    writeAddress(captured.console, reinterpret_cast<const void*>(std::uintptr_t{0xABCDEF0}));
+    write(captured.console, ' ');
+    writeAddress(captured.console, nullptr);
+    EXPECT_EQ(captured.output(), "0xabcdef0 0x0");
+}
+
+struct DocumentCase {
+    std::string programFileName;
+    bool pdfPresent;
+    std::string shortened;
+    std::string opened;
+};
+
+void PrintTo(const DocumentCase& document, std::ostream* stream) {
+    *stream << document.programFileName << (document.pdfPresent ? " with PDF" : "");
+}
+
+class HelpDocument : public testing::TestWithParam<DocumentCase> {
+protected:
+    test::CurrentDirectoryGuard guard;
+    test::TemporaryDirectory directory;
+};
+
+TEST_P(HelpDocument, LosesTheExtensionAndOpensThePdfOrElseTheText) {
+    const DocumentCase& document = GetParam();
+    std::filesystem::current_path(directory.path());
+    if (document.pdfPresent) {
+        test::writeFile(directory / (document.shortened + ".PDF"), "%PDF");
+    }
+    std::array<char, 16> name{};
+    setFieldText(name, document.programFileName);
+    std::vector<std::string> opened;
+    openHelpDocument(name, [&opened](const std::string& file) { opened.push_back(file); });
+    EXPECT_EQ(fieldText(name), document.shortened);
+    EXPECT_EQ(opened, std::vector<std::string>{document.opened});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelpDocument,
+                         testing::Values(DocumentCase{"Ryk.exe", false, "Ryk", "Ryk.TXT"},
+                                         DocumentCase{"Ryk.exe", true, "Ryk", "Ryk.PDF"},
+                                         DocumentCase{"a.b.exe", false, "a.b", "a.b.TXT"},
+                                         DocumentCase{"a.b.exe", true, "a.b", "a.b.PDF"},
+                                         DocumentCase{"ryk", false, "ryk", "ryk.TXT"},
+                                         DocumentCase{".exe", false, "", ".TXT"}));
+
+TEST(HelpDocumentAgain, CutsTheNameLeftByTheFirstRequest) {
+    std::array<char, 16> name{};
+    setFieldText(name, "a.b.exe");
+    std::vector<std::string> opened;
+    const auto record = [&opened](const std::string& file) { opened.push_back(file); };
+    openHelpDocument(name, record);
+    openHelpDocument(name, record);
+    EXPECT_EQ(fieldText(name), "a");
+    EXPECT_EQ(opened, (std::vector<std::string>{"a.b.TXT", "a.TXT"}));
+}
+
+}  // namespace
+}  // namespace ryk
