@@ -14,7 +14,8 @@ constexpr std::string_view heading =
     "\nDatei mit Umlaute als 1. und Neu und ohne als 2. oeffenen!\n"
     "----------------------------------------------------------";
 static_assert(heading.size() == 118);
-constexpr std::string_view columnHeader = "Zeile(Laenge): an Position ... Austausch [Von -> Zu], ...";
+constexpr std::string_view columnHeader =
+    "Zeile(Laenge): an Position ... Austausch [Von -> Zu], ...";
 
 constexpr std::size_t fileBlockSize = std::size_t{1} << 16;
 

@@ -15,6 +15,7 @@ struct ReplacementEntry {
 };
 
 // 19 groups in 59 entries, then the end marker.
-extern const std::array<ReplacementEntry, 60> ReplacementTable;
+extern const std::array<ReplacementEntry, 60>
+    ReplacementTable;  // NOLINT(readability-identifier-naming)
 
 }  // namespace ryk

@@ -21,7 +21,8 @@ void listEnvironment(Console& console, char** environment) {
     write(console, " Stueck.\n");
 }
 
-void listParameters(Console& console, int argumentCount, const std::vector<std::string>& arguments) {
+void listParameters(Console& console, int argumentCount,
+                    const std::vector<std::string>& arguments) {
     write(console, "\nAnzahl der an das Programm ubergebenen Parameter: ");
     writeNumber(console, argumentCount);
     endLine(console);

@@ -22,7 +22,7 @@ struct ProgramInfo {
 };
 
 // The program's one record, filled by the driver at start.
-extern ProgramInfo programInfo;
+extern ProgramInfo programInfo;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
 // The text of a field, up to its terminator (or the whole field when it has none).
 template <std::size_t Width>

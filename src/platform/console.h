@@ -7,9 +7,9 @@
 // streams keep the order in which the program wrote them.
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cstdint>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -51,20 +51,18 @@ inline void write(Console& console, char character) {
 
 // Writes a number in decimal, without leading zeros or blanks.
 template <typename Integer>
-void writeNumber(Console& console, Integer number) {
-    char digits[24];  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    const auto result = std::to_chars(std::begin(digits), std::end(digits), number);
-    write(console, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+void writeNumber(Console& console, Integer number, int base = 10) {
+    std::array<char, 24> digits{};
+    const char* const first = digits.data();
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number, base);
+    write(console, std::string_view(first, static_cast<std::size_t>(result.ptr - first)));
 }
 
 // Writes an address as "0x" and lowercase hexadecimal digits without leading zeros, the
 // same on every runtime.
 inline void writeAddress(Console& console, const void* address) {
-    char digits[24];  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    const auto value = reinterpret_cast<std::uintptr_t>(address);
-    const auto result = std::to_chars(std::begin(digits), std::end(digits), value, 16);
     write(console, "0x");
-    write(console, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    writeNumber(console, reinterpret_cast<std::uintptr_t>(address), 16);
 }
 
 // Ends the console line.

@@ -4,8 +4,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -53,6 +53,7 @@ bool renameByLinking(const std::string& from, const std::string& to) {
 }
 
 TextFileHandle openDescriptor(const std::string& path, int flags) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode argument is variadic
     const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         return nullptr;
@@ -102,7 +103,7 @@ bool readEntry(Listing& listing, std::string& name) {
     if (entry == nullptr) {
         return false;
     }
-    name.assign(entry->d_name);
+    name.assign(entry->d_name);  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
     return true;
 }
 

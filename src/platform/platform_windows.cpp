@@ -59,7 +59,7 @@ std::string absolutePath(const std::string& path) {
         return path;
     }
     std::string result(full);
-    std::free(full);
+    std::free(full);  // NOLINT(cppcoreguidelines-no-malloc): the runtime allocated it
     return result;
 }
 
@@ -88,7 +88,7 @@ bool readEntry(Listing& listing, std::string& name) {
     if (entry == nullptr) {
         return false;
     }
-    name.assign(entry->d_name);
+    name.assign(entry->d_name);  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
     return true;
 }
 

@@ -139,8 +139,9 @@ TEST_F(Cascade, ABackupThatCannotBeDeletedBlocksTheNewerOne) {
     file("x.BAK", "auch");
     EXPECT_EQ(cascade(), 0);
     const std::string output = captured.output();
-    EXPECT_NE(output.find("\nx.TMP\n- Datei x.TMP vom Typ .TMP loeschen.\n  Datei nicht loeschbar!\n"),
-              std::string::npos);
+    EXPECT_NE(
+        output.find("\nx.TMP\n- Datei x.TMP vom Typ .TMP loeschen.\n  Datei nicht loeschbar!\n"),
+        std::string::npos);
     EXPECT_NE(output.find("\nx.BAK\n- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
                           "  Datei konnte nicht umbenannt werden!!\n"),
               std::string::npos);
@@ -190,7 +191,8 @@ TEST_F(Cascade, AFailedRenameIsReportedAndTheCascadeGoesOn) {
     };
     EXPECT_EQ(cascade(operations), 1);
     const std::string output = captured.output();
-    EXPECT_NE(output.find("umbenennen.\n  Datei konnte nicht umbenannt werden!!\n"), std::string::npos);
+    EXPECT_NE(output.find("umbenennen.\n  Datei konnte nicht umbenannt werden!!\n"),
+              std::string::npos);
     EXPECT_EQ(fs::exists(directory / "a.BAK") + fs::exists(directory / "b.BAK"), 1);
     EXPECT_EQ(fs::exists(directory / "a.TMP") + fs::exists(directory / "b.TMP"), 1);
 }

@@ -35,7 +35,8 @@ TEST_F(DirectoryRun, WithoutTextFilesOnlyNamesTheEntries) {
     // The cascade's count line, then the run's opening message on it, then the names.
     EXPECT_NE(output.find(test::cascadeClosing(0) + opening), std::string::npos);
     const std::string runPart = output.substr(output.rfind(opening) + opening.size());
-    EXPECT_EQ(test::sortedLines(runPart), test::sortedLines(std::vector<std::string>{".", "..", "a.dat", ""}));
+    EXPECT_EQ(test::sortedLines(runPart),
+              test::sortedLines(std::vector<std::string>{".", "..", "a.dat", ""}));
     EXPECT_EQ(test::readFile(directory / "a.dat"), "\xC4");
 }
 
@@ -59,9 +60,10 @@ TEST_F(DirectoryRun, AFailedBackupLeavesTheTextAndTheRunGoesOn) {
         return ++renames != 1 && platform::renameWithoutReplacing(from, to);
     };
     run(operations);
-    EXPECT_NE(captured.output().find(" vom Typ .TXT in *.BAK umbenennen.\n"
-                                     "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"),
-              std::string::npos);
+    EXPECT_NE(
+        captured.output().find(" vom Typ .TXT in *.BAK umbenennen.\n"
+                               "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"),
+        std::string::npos);
     const bool aFirst = fs::exists(directory / "b.BAK");
     const std::string kept = aFirst ? "a" : "b";
     const std::string done = aFirst ? "b" : "a";

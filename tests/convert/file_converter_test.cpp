@@ -53,10 +53,16 @@ const std::string groups1To3Miss = repeat(miss, 5);
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplacementWalk,
     testing::Values(
-        WalkCase{"GroesseWithPlainTexts", "Gr\xF6\xDF" "e", 7, false, "Groesze",
+        WalkCase{"GroesseWithPlainTexts",
+                 "Gr\xF6\xDF"
+                 "e",
+                 7, false, "Groesze",
                  groups1To3Miss + hit(3, "\xF6", "oe") + std::string(after) + repeat(miss, 2) +
                      hit(5, "\xDF", "sz") + std::string(after)},
-        WalkCase{"GroesseWithEntities", "Gr\xF6\xDF" "e", 7, true, "Gr&ouml;&szlig;e",
+        WalkCase{"GroesseWithEntities",
+                 "Gr\xF6\xDF"
+                 "e",
+                 7, true, "Gr&ouml;&szlig;e",
                  groups1To3Miss + hit(3, "\xF6", "&ouml;") + std::string(after) + repeat(miss, 2) +
                      hit(9, "\xDF", "&szlig;") + std::string(after)},
         WalkCase{"PositionsCountInTheRewrittenLine", "\xC4pfel und \xC4ste", 7, false,
@@ -65,16 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"SecondSourceSharesTheSearchPosition", "\xC4x\xC4", 7, false, "AExAE",
                  hit(1, "\xC4", "AE") + hit(4, "\xC4", "AE") + repeat(after, 2) + repeat(miss, 7)},
         WalkCase{"EarlierGroupsShiftLaterPositions", "\xC4\xF6\xE4", 7, false, "AEoeae",
-                 hit(1, "\xC4", "AE") + repeat(after, 2) + hit(4, "\xE4", "ae") +
-                     repeat(after, 2) + std::string(miss) + hit(3, "\xF6", "oe") + std::string(after) +
+                 hit(1, "\xC4", "AE") + repeat(after, 2) + hit(4, "\xE4", "ae") + repeat(after, 2) +
+                     std::string(miss) + hit(3, "\xF6", "oe") + std::string(after) +
                      repeat(miss, 3)},
         WalkCase{"EveryUmlautAndTheSharpS", "\xC4\xE4\xD6\xF6\xDC\xFC\xDF", 7, false,
                  "AEaeOEoeUEuesz",
-                 hit(1, "\xC4", "AE") + repeat(after, 2) + hit(3, "\xE4", "ae") +
-                     repeat(after, 2) + hit(5, "\xD6", "OE") + std::string(after) +
-                     hit(7, "\xF6", "oe") + std::string(after) + hit(9, "\xDC", "UE") +
-                     std::string(after) + hit(11, "\xFC", "ue") + std::string(after) +
-                     hit(13, "\xDF", "sz") + std::string(after)},
+                 hit(1, "\xC4", "AE") + repeat(after, 2) + hit(3, "\xE4", "ae") + repeat(after, 2) +
+                     hit(5, "\xD6", "OE") + std::string(after) + hit(7, "\xF6", "oe") +
+                     std::string(after) + hit(9, "\xDC", "UE") + std::string(after) +
+                     hit(11, "\xFC", "ue") + std::string(after) + hit(13, "\xDF", "sz") +
+                     std::string(after)},
         WalkCase{"LineWithoutUmlauts", "Hallo Welt", 7, false, "Hallo Welt", repeat(miss, 9)},
         WalkCase{"EmptyLine", "", 7, false, "", repeat(miss, 9)},
         WalkCase{"LimitZeroAppliesNoGroup", "\xC4", 0, false, "\xC4", ""},
@@ -83,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"LimitElevenReplacesApostropheByItself", "it's", 11, false, "it's",
                  repeat(miss, 12) + hit(3, "'", "'") + std::string(after)},
         WalkCase{"LimitElevenWithEntities", "\x80 it's", 11, true, "&euro; it&apos;s",
-                 repeat(miss, 9) + hit(1, "\x80", "&euro;") + std::string(after) +
-                     repeat(miss, 2) + hit(10, "'", "&apos;") + std::string(after)},
+                 repeat(miss, 9) + hit(1, "\x80", "&euro;") + std::string(after) + repeat(miss, 2) +
+                     hit(10, "'", "&apos;") + std::string(after)},
         WalkCase{"LimitNineteenAppliesEveryGroup", "a < b > c \xABz\xBB", 19, false,
                  "a < b > c <<z>>",
                  repeat(miss, 17) + hit(2, " < ", " < ") + std::string(after) +
@@ -127,25 +133,29 @@ protected:
 };
 
 TEST_F(ConvertFile, ReportsEveryLineAndWritesTheRewrittenText) {
-    convert("Gr\xF6\xDF" "e\nHallo\n\nEnde");
+    convert(
+        "Gr\xF6\xDF"
+        "e\nHallo\n\nEnde");
     EXPECT_EQ(captured.output(),
               std::string(test::converterHeading) + std::string(test::columnHeader) +
-                  test::lineReport(1, "Gr\xF6\xDF" "e") + groups1To3Miss + hit(3, "\xF6", "oe") +
-                  std::string(after) + repeat(miss, 2) + hit(5, "\xDF", "sz") +
-                  std::string(after) + test::lineReport(2, "Hallo") + test::nothingFound() +
-                  test::lineReport(3, "") + test::nothingFound() + test::lineReport(4, "Ende") +
-                  test::nothingFound());
+                  test::lineReport(1,
+                                   "Gr\xF6\xDF"
+                                   "e") +
+                  groups1To3Miss + hit(3, "\xF6", "oe") + std::string(after) + repeat(miss, 2) +
+                  hit(5, "\xDF", "sz") + std::string(after) + test::lineReport(2, "Hallo") +
+                  test::nothingFound() + test::lineReport(3, "") + test::nothingFound() +
+                  test::lineReport(4, "Ende") + test::nothingFound());
     EXPECT_EQ(captured.errors(), "");
     EXPECT_EQ(test::readFile(output()), test::inTextMode("Groesze\nHallo\n\nEnde"));
 }
 
 TEST_F(ConvertFile, AFinalLineFeedGivesOneMoreEmptyLineReport) {
     convert("\xDC\n");
-    EXPECT_EQ(captured.output(),
-              std::string(test::converterHeading) + std::string(test::columnHeader) +
-                  test::lineReport(1, "\xDC") + repeat(miss, 6) + hit(1, "\xDC", "UE") +
-                  std::string(after) + repeat(miss, 2) + test::lineReport(2, "") +
-                  test::nothingFound());
+    EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
+                                     std::string(test::columnHeader) + test::lineReport(1, "\xDC") +
+                                     repeat(miss, 6) + hit(1, "\xDC", "UE") + std::string(after) +
+                                     repeat(miss, 2) + test::lineReport(2, "") +
+                                     test::nothingFound());
     EXPECT_EQ(test::readFile(output()), test::inTextMode("UE\n"));
 }
 

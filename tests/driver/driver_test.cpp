@@ -25,7 +25,8 @@ class HelpDetection : public testing::TestWithParam<HelpCase> {};
 
 TEST_P(HelpDetection, FindsTheLastArgumentFoundInsideTheHelpWords) {
     const HelpCase& help = GetParam();
-    EXPECT_EQ(findHelpSwitch(static_cast<int>(help.arguments.size()), help.arguments), help.expected);
+    EXPECT_EQ(findHelpSwitch(static_cast<int>(help.arguments.size()), help.arguments),
+              help.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,17 +96,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SwitchLoop,
     testing::Values(
         SwitchCase{"NoArguments", {}, "", 7, false, false, std::nullopt},
-        SwitchCase{"NonSwitchesAreSkipped", {"-", "", "brief.txt", "wort"}, "", 7, false, false, std::nullopt},
+        SwitchCase{"NonSwitchesAreSkipped",
+                   {"-", "", "brief.txt", "wort"},
+                   "",
+                   7,
+                   false,
+                   false,
+                   std::nullopt},
         SwitchCase{"All", {"/a", "-all"}, aMessage + aMessage, 7, false, false, std::nullopt},
-        SwitchCase{"Entities", {"-e", "/entities"}, eMessage + eMessage, 7, true, false, std::nullopt},
+        SwitchCase{
+            "Entities", {"-e", "/entities"}, eMessage + eMessage, 7, true, false, std::nullopt},
         SwitchCase{"DirectoryWithoutColon", {"/d"}, dMessage + "\n", 7, false, true, std::nullopt},
-        SwitchCase{"DirectoryWithoutColonKeepsTheDirectory", {"/dX"}, dMessage + "\n", 7, false,
-                   true, std::nullopt},
-        SwitchCase{"LaterDirectoryWins", {"/d:A", "-d:B"},
-                   dMessage + "Es lautet: A\n" + dMessage + "Es lautet: B\n", 7, false, true, "B"},
+        SwitchCase{"DirectoryWithoutColonKeepsTheDirectory",
+                   {"/dX"},
+                   dMessage + "\n",
+                   7,
+                   false,
+                   true,
+                   std::nullopt},
+        SwitchCase{"LaterDirectoryWins",
+                   {"/d:A", "-d:B"},
+                   dMessage + "Es lautet: A\n" + dMessage + "Es lautet: B\n",
+                   7,
+                   false,
+                   true,
+                   "B"},
         SwitchCase{"EmptyDirectory", {"/d:"}, dMessage + "Es lautet: \n", 7, false, true, ""},
-        SwitchCase{"LongDirectoryIsTakenWhole", {"/d:" + std::string(300, 'v')},
-                   dMessage + "Es lautet: " + std::string(300, 'v') + "\n", 7, false, true,
+        SwitchCase{"LongDirectoryIsTakenWhole",
+                   {"/d:" + std::string(300, 'v')},
+                   dMessage + "Es lautet: " + std::string(300, 'v') + "\n",
+                   7,
+                   false,
+                   true,
                    std::string(300, 'v')},
         SwitchCase{"UnknownSwitchesShowTheirSecondCharacter",
                    {"-?", "--x", "/A", "/D", "/E", "/I", "/H", "-\xE4"},
@@ -117,10 +139,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "5. /I = Unbekannter Parameter im Aufruf!\n"
                    "5. /H = Unbekannter Parameter im Aufruf!\n"
                    "5. /\xE4 = Unbekannter Parameter im Aufruf!\n",
-                   7, false, false, std::nullopt},
-        SwitchCase{"SwitchesActInOrder", {"/e", "x", "/d:T", "/q"},
+                   7,
+                   false,
+                   false,
+                   std::nullopt},
+        SwitchCase{"SwitchesActInOrder",
+                   {"/e", "x", "/d:T", "/q"},
                    eMessage + dMessage + "Es lautet: T\n5. /q = Unbekannter Parameter im Aufruf!\n",
-                   7, true, true, "T"}),
+                   7,
+                   true,
+                   true,
+                   "T"}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

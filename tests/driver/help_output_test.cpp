@@ -28,14 +28,20 @@ TEST(EnvironmentListing, NumbersEveryEntryWithTheAddressOfItsSlot) {
     printEnvironmentAndParameters(captured.console, 2, {"ryk", "-h"}, environment.data());
     EXPECT_EQ(captured.output(),
               "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n"
-              "1. Adresse: " + addressOf(&environment[0]) + " = Wert: A=1\n"
-              "2. Adresse: " + addressOf(&environment[1]) + " = Wert: PFAD=C:\\x;y\n"
-              "3. Adresse: " + addressOf(&environment[2]) + " = Wert: LEER=\n"
-              "3 Stueck.\n"
-              "\nAnzahl der an das Programm ubergebenen Parameter: 2\n"
-              "0. Parameter: ryk\n"
-              "1. Parameter: -h\n"
-              "\n");
+              "1. Adresse: " +
+                  addressOf(&environment[0]) +
+                  " = Wert: A=1\n"
+                  "2. Adresse: " +
+                  addressOf(&environment[1]) +
+                  " = Wert: PFAD=C:\\x;y\n"
+                  "3. Adresse: " +
+                  addressOf(&environment[2]) +
+                  " = Wert: LEER=\n"
+                  "3 Stueck.\n"
+                  "\nAnzahl der an das Programm ubergebenen Parameter: 2\n"
+                  "0. Parameter: ryk\n"
+                  "1. Parameter: -h\n"
+                  "\n");
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&environment[1]) -
                   reinterpret_cast<std::uintptr_t>(&environment[0]),
               sizeof(char*));

@@ -40,7 +40,8 @@ TEST(InfoBox, EveryLineFillsTheFrameOf76Columns) {
         EXPECT_EQ(lines[notice].substr(0, 2), "* ");
         EXPECT_EQ(lines[notice].substr(74), " *");
     }
-    EXPECT_EQ(lines[9], "* Edit v1.140 from 2022-08-17 to 2024-05-03 by Jtb" + std::string(25, ' ') + "*");
+    EXPECT_EQ(lines[9],
+              "* Edit v1.140 from 2022-08-17 to 2024-05-03 by Jtb" + std::string(25, ' ') + "*");
     EXPECT_EQ(lines[10], std::string(76, '*'));
 }
 
@@ -77,8 +78,9 @@ TEST(InfoBox, NarrowFramesDrawNoRuleAndEmptyBorders) {
     fillProgramInfo(info, "R");
     info.width = 0;
     setFieldText(info.copyrightBlock, "N\n");
-    EXPECT_EQ(boxOf(info), "\n* R*\n* Ryk = Dravolin.*\n*  *\nN\n"
-                           "* Edit v1.140 from 2022-08-17 to 2024-05-03 by Jtb*\n\n");
+    EXPECT_EQ(boxOf(info),
+              "\n* R*\n* Ryk = Dravolin.*\n*  *\nN\n"
+              "* Edit v1.140 from 2022-08-17 to 2024-05-03 by Jtb*\n\n");
 }
 
 struct FrameCase {
@@ -106,10 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameCase{76, 73, "* " + std::string(73, 't') + "*\n"},  // width - 3
                     FrameCase{76, 74, "* " + std::string(74, 't') + "*\n"},  // width - 2
                     FrameCase{76, 79, "* " + std::string(79, 't') + "*\n"},  // a whole field
-                    FrameCase{10, 0, "* " + std::string(7, ' ') + "*\n"},
-                    FrameCase{4, 0, "*  *\n"}, FrameCase{4, 1, "* t*\n"},
-                    FrameCase{0, 0, "* *\n"}, FrameCase{0, 3, "* ttt*\n"},
-                    FrameCase{-5, 2, "* tt*\n"}));
+                    FrameCase{10, 0, "* " + std::string(7, ' ') + "*\n"}, FrameCase{4, 0, "*  *\n"},
+                    FrameCase{4, 1, "* t*\n"}, FrameCase{0, 0, "* *\n"},
+                    FrameCase{0, 3, "* ttt*\n"}, FrameCase{-5, 2, "* tt*\n"}));
 
 }  // namespace
 }  // namespace ryk

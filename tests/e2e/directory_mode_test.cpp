@@ -27,21 +27,38 @@ std::string separator() { return std::string(1, platform::pathSeparator()); }
 std::string converted(std::string_view stored) {
     std::string text(stored);
     if (!platform::textFilesKeepCarriageReturns()) {
-        for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+             at = text.find("\r\n", at)) {
             text.erase(at, 1);
         }
     }
     std::string result;
     for (const char character : text) {
         switch (static_cast<unsigned char>(character)) {
-            case 0xC4: result += "AE"; break;
-            case 0xE4: result += "ae"; break;
-            case 0xD6: result += "OE"; break;
-            case 0xF6: result += "oe"; break;
-            case 0xDC: result += "UE"; break;
-            case 0xFC: result += "ue"; break;
-            case 0xDF: result += "sz"; break;
-            default: result += character; break;
+            case 0xC4:
+                result += "AE";
+                break;
+            case 0xE4:
+                result += "ae";
+                break;
+            case 0xD6:
+                result += "OE";
+                break;
+            case 0xF6:
+                result += "oe";
+                break;
+            case 0xDC:
+                result += "UE";
+                break;
+            case 0xFC:
+                result += "ue";
+                break;
+            case 0xDF:
+                result += "sz";
+                break;
+            default:
+                result += character;
+                break;
         }
     }
     return test::inTextMode(result);
@@ -86,8 +103,13 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 TEST_F(DirectoryMode, ThreeRunsKeepTwoGenerationsOfBackups) {
-    const std::vector<std::string> versions = {"Erste \xC4" "nderung\n", "Zweite \xD6" "ffnung\n",
-                                               "Dritte \xDC" "bung"};
+    const std::vector<std::string> versions = {
+        "Erste \xC4"
+        "nderung\n",
+        "Zweite \xD6"
+        "ffnung\n",
+        "Dritte \xDC"
+        "bung"};
     file("X.TXT", versions[0]);
     for (std::size_t generation = 0; generation < versions.size(); ++generation) {
         if (generation > 0) {
@@ -106,7 +128,9 @@ TEST_F(DirectoryMode, ThreeRunsKeepTwoGenerationsOfBackups) {
 }
 
 TEST_F(DirectoryMode, ReportsEveryEntryAndTheConverterAfterEachFile) {
-    file("Brief.TXT", "Gr\xFC\xDF" "e");
+    file("Brief.TXT",
+         "Gr\xFC\xDF"
+         "e");
     file("alt.BAK", "vorher");
     const test::ProcessResult result = runOnTarget();
     const std::string out = result.out;
@@ -116,16 +140,23 @@ TEST_F(DirectoryMode, ReportsEveryEntryAndTheConverterAfterEachFile) {
     EXPECT_TRUE(contains(out, test::inTextMode(directoryMessage + "Es lautet: " + target.string() +
                                                "\n" + test::directoryOpened(pattern()))));
     // The run's opening message continues the line of the cascade's count.
-    EXPECT_TRUE(contains(out, test::cascadeClosing(1) + test::inTextMode(test::directoryOpened(pattern()))));
-    EXPECT_TRUE(contains(out, test::inTextMode("alt.BAK\n- Datei alt.BAK vom Typ *.BAK in *.TMP umbenennen.\n")));
     EXPECT_TRUE(contains(
-        out, test::inTextMode("Brief.TXT\n- Datei Brief.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
-                              std::string(test::converterHeading) + std::string(test::columnHeader) +
-                              test::lineReport(1, "Gr\xFC\xDF" "e") + std::string(7, '\b') +
-                              test::hit(3, "\xFC", "ue") + "\b\b" + test::hit(5, "\xDF", "sz") +
-                              "\b\b")));
+        out, test::cascadeClosing(1) + test::inTextMode(test::directoryOpened(pattern()))));
+    EXPECT_TRUE(contains(
+        out, test::inTextMode("alt.BAK\n- Datei alt.BAK vom Typ *.BAK in *.TMP umbenennen.\n")));
+    EXPECT_TRUE(contains(
+        out,
+        test::inTextMode("Brief.TXT\n- Datei Brief.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
+                         std::string(test::converterHeading) + std::string(test::columnHeader) +
+                         test::lineReport(1,
+                                          "Gr\xFC\xDF"
+                                          "e") +
+                         std::string(7, '\b') + test::hit(3, "\xFC", "ue") + "\b\b" +
+                         test::hit(5, "\xDF", "sz") + "\b\b")));
     EXPECT_EQ(content("Brief.TXT"), "Gruesze");
-    EXPECT_EQ(content("Brief.BAK"), "Gr\xFC\xDF" "e");
+    EXPECT_EQ(content("Brief.BAK"),
+              "Gr\xFC\xDF"
+              "e");
     EXPECT_EQ(content("alt.TMP"), "vorher");
     EXPECT_FALSE(contains(out, backup + " wurde"));
     EXPECT_EQ(result.err, "");
@@ -152,10 +183,10 @@ TEST_F(DirectoryMode, LetterCaseOfTheExtensionDoesNotMatter) {
     file("a.b.TXT", "\xE4");
     runOnTarget();
     EXPECT_EQ(filesIn(target), (std::map<std::string, std::string>{{"notiz.txt", "suesz"},
-                                                                    {"notiz.BAK", "s\xFC\xDF"},
-                                                                    {"b.TMP", "b"},
-                                                                    {"a.b.TXT", "ae"},
-                                                                    {"a.b.BAK", "\xE4"}}));
+                                                                   {"notiz.BAK", "s\xFC\xDF"},
+                                                                   {"b.TMP", "b"},
+                                                                   {"a.b.TXT", "ae"},
+                                                                   {"a.b.BAK", "\xE4"}}));
 }
 
 TEST_F(DirectoryMode, ShortNamesAreOnlyNamed) {
@@ -177,11 +208,13 @@ TEST_F(DirectoryMode, ABackupThatSurvivesTheCascadeKeepsTheTextUntouched) {
     const test::ProcessResult result = runOnTarget();
     EXPECT_TRUE(contains(result.out, test::inTextMode("- Datei x.TMP vom Typ .TMP loeschen.\n"
                                                       "  Datei nicht loeschbar!\n")));
-    EXPECT_TRUE(contains(result.out, test::inTextMode("- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
-                                                      "  Datei konnte nicht umbenannt werden!!\n")));
-    EXPECT_TRUE(contains(result.out,
-                         test::inTextMode("x.TXT\n- Datei x.TXT vom Typ .TXT in *.BAK umbenennen.\n"
-                                          "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n")));
+    EXPECT_TRUE(
+        contains(result.out, test::inTextMode("- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
+                                              "  Datei konnte nicht umbenannt werden!!\n")));
+    EXPECT_TRUE(contains(
+        result.out,
+        test::inTextMode("x.TXT\n- Datei x.TXT vom Typ .TXT in *.BAK umbenennen.\n"
+                         "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n")));
     EXPECT_EQ(content("x.TXT"), "neu \xE4");
     EXPECT_EQ(content("x.BAK"), "alt");
     EXPECT_EQ(content("x.TMP/inhalt"), "ganz alt");
@@ -191,9 +224,10 @@ TEST_F(DirectoryMode, ASubdirectoryNamedLikeATextCannotBeConverted) {
     fs::create_directory(target / "y.TXT");
     const test::ProcessResult result = runOnTarget(true);
     const std::string backup = target.string() + separator() + "y.BAK";
-    EXPECT_TRUE(contains(result.out, test::inTextMode("y.TXT\n- Datei y.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
-                                                      std::string(test::converterHeading)) +
-                                         test::notOpened(backup)));
+    EXPECT_TRUE(contains(
+        result.out, test::inTextMode("y.TXT\n- Datei y.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
+                                     std::string(test::converterHeading)) +
+                        test::notOpened(backup)));
     EXPECT_TRUE(fs::is_directory(target / "y.BAK"));
     EXPECT_FALSE(fs::exists(target / "y.TXT"));
 }
@@ -201,8 +235,9 @@ TEST_F(DirectoryMode, ASubdirectoryNamedLikeATextCannotBeConverted) {
 TEST_F(DirectoryMode, AMissingTargetOnlyGetsTheCascadeCount) {
     const std::string missing = (root / "fehlt").string();
     const test::ProcessResult result = run("/d:" + missing);
-    EXPECT_EQ(result.out, test::inTextMode(banner + directoryMessage + "Es lautet: " + missing + "\n") +
-                              test::cascadeClosing(0));
+    EXPECT_EQ(result.out,
+              test::inTextMode(banner + directoryMessage + "Es lautet: " + missing + "\n") +
+                  test::cascadeClosing(0));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
 }
@@ -248,7 +283,8 @@ TEST_F(DirectoryMode, WithoutADirectoryWorksOnTheDefaultOne) {
     const test::ProcessResult result = run("/d");
     const std::string opening = test::inTextMode(banner + directoryMessage + "\n");
     EXPECT_EQ(result.out.substr(0, opening.size()), opening);
-    EXPECT_TRUE(contains(result.out, "Verzeichnis " + platform::defaultTargetDirectory() + separator() + "*"));
+    EXPECT_TRUE(contains(result.out,
+                         "Verzeichnis " + platform::defaultTargetDirectory() + separator() + "*"));
     EXPECT_EQ(test::readFile(defaultDirectory / "probe.TXT"), "sz");
     EXPECT_EQ(test::readFile(defaultDirectory / "probe.BAK"), "\xDF");
     fs::remove_all(defaultDirectory);
@@ -295,7 +331,8 @@ TEST(DirectoryModeRandomised, NothingIsLost) {
                 const std::string suffix = name.size() > 4 ? name.substr(name.size() - 4) : "";
                 std::string upper = suffix;
                 for (char& character : upper) {
-                    character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+                    character =
+                        static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
                 }
                 const std::string base = name.substr(0, name.size() - suffix.size());
                 if (upper == ".TMP") {

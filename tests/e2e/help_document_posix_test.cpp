@@ -22,8 +22,9 @@ protected:
 
     void SetUp() override {
         const fs::path opener = tools / "xdg-open";
-        test::writeFile(opener, "#!/bin/sh\nfor word in \"$@\"; do printf '[%s]' \"$word\"; done >> \"" +
-                                    (tools / "opened").string() + "\"\n");
+        test::writeFile(opener,
+                        "#!/bin/sh\nfor word in \"$@\"; do printf '[%s]' \"$word\"; done >> \"" +
+                            (tools / "opened").string() + "\"\n");
         ::chmod(opener.c_str(), 0755);
         test::writeFile(directory / "UmlMit.TXT", "");  // the conversion follows the help
     }
@@ -31,7 +32,8 @@ protected:
     std::string runAs(const std::string& argumentZero) {
         test::ProcessRequest request{test::programUnderTest(), {"/h"}, directory.path()};
         request.argumentZero = argumentZero;
-        request.environment = std::vector<std::string>{"PATH=" + tools.path().string() + ":/usr/bin:/bin"};
+        request.environment =
+            std::vector<std::string>{"PATH=" + tools.path().string() + ":/usr/bin:/bin"};
         const test::ProcessResult result = test::runProcess(request);
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");

@@ -31,9 +31,10 @@ std::string stripExtension(const std::string& name) {
 
 TEST_F(Information, InfoPrintsTheBoxThenAnEmptyLineThenConverts) {
     const test::ProcessResult result = run({"/i"});
-    const std::string box = test::inTextMode(std::string(76, '*') + "\n" +
-                                             boxFirstLine(test::programFileName()));
-    const std::string expectedStart = test::inTextMode(banner + "4. /i = Informationen ausgeben.\n") + box;
+    const std::string box =
+        test::inTextMode(std::string(76, '*') + "\n" + boxFirstLine(test::programFileName()));
+    const std::string expectedStart =
+        test::inTextMode(banner + "4. /i = Informationen ausgeben.\n") + box;
     EXPECT_EQ(result.out.substr(0, expectedStart.size()), expectedStart);
     const std::string boxEnd = test::inTextMode("*\n" + std::string(76, '*') + "\n\n" +
                                                 std::string(test::converterHeading));
@@ -55,8 +56,9 @@ TEST_F(Information, TwoBoxesAreAlike) {
 TEST_F(Information, AfterHelpTheBoxShowsTheNameWithoutItsExtension) {
     const test::ProcessResult result = run({"/h", "/i"});
     const std::string shortened = stripExtension(test::programFileName());
-    EXPECT_NE(result.out.find(test::inTextMode(std::string(76, '*') + "\n" + boxFirstLine(shortened))),
-              std::string::npos);
+    EXPECT_NE(
+        result.out.find(test::inTextMode(std::string(76, '*') + "\n" + boxFirstLine(shortened))),
+        std::string::npos);
     // The banner came first and still shows the whole name.
     EXPECT_EQ(result.out.substr(0, test::inTextMode(banner).size()), test::inTextMode(banner));
 }
@@ -64,11 +66,12 @@ TEST_F(Information, AfterHelpTheBoxShowsTheNameWithoutItsExtension) {
 TEST_F(Information, HelpListsTheEnvironmentAndTheRewrittenParameters) {
     const test::ProcessResult result = run({"wort", "--HILFE"});
     const std::string& out = result.out;
-    const std::string heading = test::inTextMode(banner + "3. /H = Hilfe aufrufen.\n" +
-                                                 "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n");
+    const std::string heading =
+        test::inTextMode(banner + "3. /H = Hilfe aufrufen.\n" +
+                         "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n");
     ASSERT_EQ(out.substr(0, heading.size()), heading);
-    const std::string parameters = test::inTextMode(
-        "\nAnzahl der an das Programm ubergebenen Parameter: 3\n0. Parameter: ");
+    const std::string parameters =
+        test::inTextMode("\nAnzahl der an das Programm ubergebenen Parameter: 3\n0. Parameter: ");
     const std::size_t parametersAt = out.find(parameters);
     ASSERT_NE(parametersAt, std::string::npos);
     const std::string rest = test::inTextMode("1. Parameter: wort\n2. Parameter: -h\n\n\n" +
@@ -81,7 +84,8 @@ TEST_F(Information, HelpListsTheEnvironmentAndTheRewrittenParameters) {
         ++entries;
     }
     EXPECT_GT(entries, 0U);
-    EXPECT_NE(out.find(test::inTextMode("\n" + std::to_string(entries) + " Stueck.\n")), std::string::npos);
+    EXPECT_NE(out.find(test::inTextMode("\n" + std::to_string(entries) + " Stueck.\n")),
+              std::string::npos);
     EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "ae");
 }
 

@@ -48,26 +48,30 @@ TEST_F(SingleFile, WithoutArgumentsConvertsWithPlainTexts) {
 TEST_F(SingleFile, EntitiesSwitchConvertsWithEntities) {
     test::writeFile(directory / "UmlMit.TXT", twoLines);
     const test::ProcessResult result = run({"/e"});
-    EXPECT_EQ(result.out, test::inTextMode(banner + "2. /e = Ersatz durch Entities wurde angegeben. \n" +
-                              twoLinesReport("&Auml;")));
+    EXPECT_EQ(result.out,
+              test::inTextMode(banner + "2. /e = Ersatz durch Entities wurde angegeben. \n" +
+                               twoLinesReport("&Auml;")));
     EXPECT_EQ(converted(), test::inTextMode("&Auml;rger\nok"));
 }
 
 TEST_F(SingleFile, SwitchMessagesPrecedeTheConversion) {
     test::writeFile(directory / "UmlMit.TXT", "");
     const test::ProcessResult result = run({"-?", "/a", "wort", "/xyz", "-e"});
-    EXPECT_EQ(result.out, test::inTextMode(banner + "5. /? = Unbekannter Parameter im Aufruf!\n" +
-                              "1. /a = Alle 7 Umlaute und 4 Hochkommats! Eingeschraenkt auf 7!\n" +
-                              "5. /x = Unbekannter Parameter im Aufruf!\n" +
-                              "2. /e = Ersatz durch Entities wurde angegeben. \n" +
-                              std::string(test::converterHeading) + std::string(test::columnHeader) +
-                              test::lineReport(1, "") + test::nothingFound()));
+    EXPECT_EQ(
+        result.out,
+        test::inTextMode(banner + "5. /? = Unbekannter Parameter im Aufruf!\n" +
+                         "1. /a = Alle 7 Umlaute und 4 Hochkommats! Eingeschraenkt auf 7!\n" +
+                         "5. /x = Unbekannter Parameter im Aufruf!\n" +
+                         "2. /e = Ersatz durch Entities wurde angegeben. \n" +
+                         std::string(test::converterHeading) + std::string(test::columnHeader) +
+                         test::lineReport(1, "") + test::nothingFound()));
     EXPECT_EQ(result.status, 0);
 }
 
 TEST_F(SingleFile, AMissingInputIsReportedOnStandardErrorAfterTheHeading) {
     const test::ProcessResult result = run({}, true);
-    EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading) + test::notOpened("UmlMit.TXT")));
+    EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading) +
+                                           test::notOpened("UmlMit.TXT")));
     EXPECT_EQ(result.status, 0);
     EXPECT_FALSE(std::filesystem::exists(directory / "UmlOhne.TXT"));
 }
@@ -89,8 +93,9 @@ TEST_F(SingleFile, AnOutputOnAFullDiskIsReportedAfterTheReport) {
     }
     test::writeFile(directory / "UmlMit.TXT", twoLines);
     const test::ProcessResult result = run({}, true);
-    EXPECT_EQ(result.out, test::inTextMode(banner + twoLinesReport("AE") +
-                              "Die Datei UmlOhne.TXT wurde NICHT vollstaendig geschrieben!"));
+    EXPECT_EQ(result.out,
+              test::inTextMode(banner + twoLinesReport("AE") +
+                               "Die Datei UmlOhne.TXT wurde NICHT vollstaendig geschrieben!"));
     EXPECT_EQ(result.status, 0);
 }
 
@@ -98,19 +103,20 @@ TEST_F(SingleFile, AnEmptyInputGivesAnEmptyOutput) {
     test::writeFile(directory / "UmlMit.TXT", "");
     const test::ProcessResult result = run({});
     EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading) +
-                              std::string(test::columnHeader) + test::lineReport(1, "") +
-                              test::nothingFound()));
+                                           std::string(test::columnHeader) +
+                                           test::lineReport(1, "") + test::nothingFound()));
     EXPECT_EQ(converted(), "");
 }
 
 TEST_F(SingleFile, WindowsLineEndsAreKept) {
     test::writeFile(directory / "UmlMit.TXT", "\xDF\r\nx\r\n");
     const test::ProcessResult result = run({});
-    EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading) +
-                              std::string(test::columnHeader) + test::lineReport(1, "\xDF") +
-                              std::string(8, '\b') + hit(1, "\xDF", "sz") + std::string(after) +
-                              test::lineReport(2, "x") + test::nothingFound() +
-                              test::lineReport(3, "") + test::nothingFound()));
+    EXPECT_EQ(result.out,
+              test::inTextMode(banner + std::string(test::converterHeading) +
+                               std::string(test::columnHeader) + test::lineReport(1, "\xDF") +
+                               std::string(8, '\b') + hit(1, "\xDF", "sz") + std::string(after) +
+                               test::lineReport(2, "x") + test::nothingFound() +
+                               test::lineReport(3, "") + test::nothingFound()));
     EXPECT_EQ(converted(), "sz\r\nx\r\n");
 }
 

@@ -20,7 +20,8 @@ struct ProcessRequest {
     std::filesystem::path workingDirectory;
     bool mergeStreams = false;
     std::string argumentZero{};  // what the program sees as its name; the program path when empty
-    std::optional<std::vector<std::string>> environment{};  // "NAME=value" entries; inherited when none
+    std::optional<std::vector<std::string>>
+        environment{};  // "NAME=value" entries; inherited when none
 };
 
 ProcessResult runProcess(const ProcessRequest& request);

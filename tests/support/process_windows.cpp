@@ -47,7 +47,8 @@ ProcessResult runProcess(const ProcessRequest& request) {
     const std::string outPath = (capture / "out").string();
     const std::string errPath = (capture / "err").string();
     HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err = request.mergeStreams ? out : inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err =
+        request.mergeStreams ? out : inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
 
     std::string commandLine =
@@ -73,8 +74,8 @@ ProcessResult runProcess(const ProcessRequest& request) {
     PROCESS_INFORMATION process{};
     const std::string program = request.program.string();
     const std::string directory = request.workingDirectory.string();
-    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                        request.environment ? environmentBlock.data() : nullptr,
+    const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                        0, request.environment ? environmentBlock.data() : nullptr,
                                         directory.c_str(), &startup, &process);
     CloseHandle(in);
     CloseHandle(out);

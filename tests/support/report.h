@@ -1,8 +1,8 @@
 // Builds the converter's expected console texts, so that tests state a report piece by piece.
 #pragma once
 
-#include <string>
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,8 +26,8 @@ inline std::string hit(std::size_t position, std::string_view source, std::strin
 }
 
 inline std::string lineReport(int number, std::string_view line) {
-    return "\n" + std::to_string(number) + "(" + std::to_string(line.size()) + "): " +
-           std::string(line) + ": ";
+    return "\n" + std::to_string(number) + "(" + std::to_string(line.size()) +
+           "): " + std::string(line) + ": ";
 }
 
 // The nine single backspaces of a line in which the seven umlaut groups find nothing.
