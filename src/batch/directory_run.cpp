@@ -22,7 +22,9 @@ void convertEntry(Console& console, const std::string& targetDirectory,
         endLine(console);
         return;
     }
-    convertFile(console, groupLimit, useEntities, backupName, entryName);
+    // The text is safe in the backup now; the entry's name comes back only with the whole
+    // rewritten text, never with a part of it when the run is stopped or the disk is full.
+    convertFile(console, groupLimit, useEntities, backupName, entryName, OutputMode::createWhole);
 }
 
 }  // namespace

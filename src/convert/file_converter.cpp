@@ -74,13 +74,11 @@ LineEnd readLine(LineReader& reader, std::string& line) {
 struct LineWriter {
     platform::TextFile& file;
     std::string pending{};
-    bool failed = false;
 };
 
+// A failure stays recorded in the file and is reported when it is closed.
 void writeThrough(LineWriter& writer, std::string_view bytes) {
-    if (!writer.failed && !platform::writeBytes(writer.file, bytes)) {
-        writer.failed = true;
-    }
+    platform::writeBytes(writer.file, bytes);
 }
 
 void drain(LineWriter& writer) {
@@ -189,7 +187,7 @@ void replaceInLine(Console& console, std::string& line, std::string& scratch, in
 }
 
 void convertFile(Console& console, int groupLimit, bool useEntities, const std::string& inputPath,
-                 const std::string& outputPath) {
+                 const std::string& outputPath, OutputMode mode) {
     write(console, heading);
     endLine(console);
     platform::TextFileHandle input = platform::openForReading(inputPath);
@@ -197,7 +195,9 @@ void convertFile(Console& console, int groupLimit, bool useEntities, const std::
         reportFileProblem(console, inputPath, " wurde NICHT erfolgreich geoeffnet!");
         return;
     }
-    platform::TextFileHandle output = platform::openForWriting(outputPath);
+    platform::TextFileHandle output = mode == OutputMode::createWhole
+                                          ? platform::openForWritingWhole(outputPath)
+                                          : platform::openForWriting(outputPath);
     if (!output) {
         reportFileProblem(console, outputPath, " wurde NICHT erfolgreich geoeffnet!");
         return;
@@ -220,7 +220,7 @@ void convertFile(Console& console, int groupLimit, bool useEntities, const std::
     } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
 
     drain(writer);
-    const bool written = platform::closeAfterWriting(output) && !writer.failed;
+    const bool written = platform::closeAfterWriting(output);
     input.reset();
     if (end == LineEnd::readError) {
         reportFileProblem(console, inputPath, " wurde NICHT vollstaendig gelesen!");

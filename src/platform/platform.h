@@ -101,15 +101,24 @@ TextFileHandle openForReading(const std::string& path);
 // Creates a file, or truncates an existing one, for writing.
 TextFileHandle openForWriting(const std::string& path);
 
+// Creates a new file that appears under path only when it is complete: it is written under
+// a temporary name beside path (ending in ".ryk-neu"), and closeAfterWriting moves it to
+// path, never replacing anything, once every byte was stored; otherwise the temporary file
+// is removed. So path holds either nothing or the whole text, also when the program is
+// stopped while it writes.
+TextFileHandle openForWritingWhole(const std::string& path);
+
 // Reads up to size bytes. Returns the number read, 0 at the end of the file, or a
 // negative number when reading failed.
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size);
 
-// Writes all bytes. Returns false when not all of them could be written.
+// Writes all bytes. Returns false when not all of them could be written; after a failure
+// the file takes no further bytes.
 bool writeBytes(TextFile& file, std::string_view bytes);
 
 // Flushes and closes a file opened for writing. Returns false when anything written
-// before could not be stored. The handle is empty afterwards.
+// to it could not be stored, or when a file opened with openForWritingWhole could not take
+// its name. The handle is empty afterwards.
 bool closeAfterWriting(TextFileHandle& file);
 
 }  // namespace ryk::platform

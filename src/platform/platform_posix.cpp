@@ -23,6 +23,9 @@ struct Listing {
 
 struct TextFile {
     int descriptor;
+    bool failed = false;
+    std::string temporaryPath{};  // written under this name, renamed to finalPath when complete
+    std::string finalPath{};
 };
 
 namespace {
@@ -59,6 +62,15 @@ TextFileHandle openDescriptor(const std::string& path, int flags) {
         return nullptr;
     }
     return TextFileHandle(new TextFile{descriptor});
+}
+
+// Moves a completely written file to its name, or removes it when it is not complete.
+bool putInPlace(const TextFile& file, bool complete) {
+    if (complete && renameWithoutReplacing(file.temporaryPath, file.finalPath)) {
+        return true;
+    }
+    ::unlink(file.temporaryPath.c_str());
+    return false;
 }
 
 }  // namespace
@@ -169,6 +181,16 @@ TextFileHandle openForWriting(const std::string& path) {
     return openDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+TextFileHandle openForWritingWhole(const std::string& path) {
+    std::string temporaryPath = path + "." + std::to_string(::getpid()) + ".ryk-neu";
+    TextFileHandle file = openDescriptor(temporaryPath, O_WRONLY | O_CREAT | O_EXCL);
+    if (file) {
+        file->temporaryPath = std::move(temporaryPath);
+        file->finalPath = path;
+    }
+    return file;
+}
+
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t count = ::read(file.descriptor, buffer, size);
@@ -179,24 +201,29 @@ std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
 }
 
 bool writeBytes(TextFile& file, std::string_view bytes) {
-    while (!bytes.empty()) {
+    while (!file.failed && !bytes.empty()) {
         const ssize_t count = ::write(file.descriptor, bytes.data(), bytes.size());
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count <= 0) {
-            return false;
+            file.failed = true;
+        } else {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
         }
-        bytes.remove_prefix(static_cast<std::size_t>(count));
     }
-    return true;
+    return !file.failed;
 }
 
 bool closeAfterWriting(TextFileHandle& file) {
     const bool closed = ::close(file->descriptor) == 0;
     file->descriptor = -1;
+    bool stored = closed && !file->failed;
+    if (!file->temporaryPath.empty()) {
+        stored = putInPlace(*file, stored);
+    }
     file.reset();
-    return closed;
+    return stored;
 }
 
 }  // namespace ryk::platform

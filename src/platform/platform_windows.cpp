@@ -9,7 +9,10 @@
 
 #include <direct.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,9 @@ struct Listing {
 
 struct TextFile {
     std::FILE* stream;
+    bool failed = false;
+    std::string temporaryPath{};  // written under this name, renamed to finalPath when complete
+    std::string finalPath{};
 };
 
 namespace {
@@ -33,13 +39,39 @@ bool endsInSeparator(const std::string& path) {
 
 constexpr std::size_t streamBufferSize = 1 << 16;
 
-TextFileHandle openStream(const std::string& path, const char* mode) {
-    std::FILE* stream = std::fopen(path.c_str(), mode);
+TextFileHandle adoptStream(std::FILE* stream) {
     if (stream == nullptr) {
         return nullptr;
     }
     std::setvbuf(stream, nullptr, _IOFBF, streamBufferSize);
     return TextFileHandle(new TextFile{stream});
+}
+
+TextFileHandle openStream(const std::string& path, const char* mode) {
+    return adoptStream(std::fopen(path.c_str(), mode));
+}
+
+// A text-mode stream on a file that did not exist before.
+std::FILE* createNewStream(const std::string& path) {
+    const int descriptor =
+        _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "w");
+    if (stream == nullptr) {
+        _close(descriptor);
+    }
+    return stream;
+}
+
+// Moves a completely written file to its name, or removes it when it is not complete.
+bool putInPlace(const TextFile& file, bool complete) {
+    if (complete && renameWithoutReplacing(file.temporaryPath, file.finalPath)) {
+        return true;
+    }
+    std::remove(file.temporaryPath.c_str());
+    return false;
 }
 
 }  // namespace
@@ -125,6 +157,16 @@ TextFileHandle openForReading(const std::string& path) { return openStream(path,
 
 TextFileHandle openForWriting(const std::string& path) { return openStream(path, "w"); }
 
+TextFileHandle openForWritingWhole(const std::string& path) {
+    std::string temporaryPath = path + "." + std::to_string(_getpid()) + ".ryk-neu";
+    TextFileHandle file = adoptStream(createNewStream(temporaryPath));
+    if (file) {
+        file->temporaryPath = std::move(temporaryPath);
+        file->finalPath = path;
+    }
+    return file;
+}
+
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     const std::size_t count = std::fread(buffer, 1, size, file.stream);
     if (count == 0 && std::ferror(file.stream) != 0) {
@@ -134,15 +176,22 @@ std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
 }
 
 bool writeBytes(TextFile& file, std::string_view bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), file.stream) == bytes.size();
+    if (!file.failed && std::fwrite(bytes.data(), 1, bytes.size(), file.stream) != bytes.size()) {
+        file.failed = true;
+    }
+    return !file.failed;
 }
 
 bool closeAfterWriting(TextFileHandle& file) {
     const bool flushed = std::fflush(file->stream) == 0;
     const bool closed = std::fclose(file->stream) == 0;
     file->stream = nullptr;
+    bool stored = flushed && closed && !file->failed;
+    if (!file->temporaryPath.empty()) {
+        stored = putInPlace(*file, stored);
+    }
     file.reset();
-    return flushed && closed;
+    return stored;
 }
 
 }  // namespace ryk::platform

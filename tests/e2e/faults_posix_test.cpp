@@ -1,0 +1,145 @@
+// Faults that need POSIX means to make: symbolic links, names that are not text in any
+// code page, a directory removed under the run, and a run killed at random moments.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "batch/directory_run.h"
+#include "support/console_capture.h"
+#include "support/program_run.h"
+#include "support/temporary_directory.h"
+
+namespace ryk {
+namespace {
+
+namespace fs = std::filesystem;
+
+test::ProcessResult runOn(const fs::path& directory) {
+    return test::runProgram({"/d:" + directory.string()}, directory);
+}
+
+TEST(SymbolicLinks, ALinkedTextIsBackedUpAsALinkAndItsTargetNeverChanges) {
+    test::TemporaryDirectory elsewhere;
+    test::TemporaryDirectory directory;
+    test::writeFile(elsewhere / "ziel.txt", "Ziel \xE4");
+    test::writeFile(elsewhere / "alt.txt", "alt");
+    fs::create_symlink(elsewhere / "ziel.txt", directory / "x.TXT");
+    fs::create_symlink(elsewhere / "alt.txt", directory / "y.TMP");
+    const test::ProcessResult result = runOn(directory.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(fs::is_symlink(directory / "x.BAK"));
+    EXPECT_FALSE(fs::is_symlink(directory / "x.TXT"));
+    EXPECT_EQ(test::readFile(directory / "x.TXT"), "Ziel ae");
+    EXPECT_EQ(test::readFile(elsewhere / "ziel.txt"), "Ziel \xE4");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(directory / "y.TMP")));
+    EXPECT_EQ(test::readFile(elsewhere / "alt.txt"), "alt");
+}
+
+TEST(Names, BytesThatAreNoTextInAnyCodePageAreKept) {
+    test::TemporaryDirectory directory;
+    const std::string name = "\xE4rger\xFF\x01.txt";
+    test::writeFile(directory / name, "\xDC");
+    const test::ProcessResult result = runOn(directory.path());
+    EXPECT_NE(result.out.find("- Datei " + name + " vom Typ .TXT in *.BAK umbenennen.\n"),
+              std::string::npos);
+    EXPECT_EQ(test::readFile(directory / name), "UE");
+    EXPECT_EQ(test::readFile(directory / "\xE4rger\xFF\x01.BAK"), "\xDC");
+}
+
+TEST(RemovedDirectory, ARunWhoseDirectoryVanishesEndsWithoutHarm) {
+    test::CurrentDirectoryGuard guard;
+    test::TemporaryDirectory root;
+    const fs::path directory = root / "weg";
+    fs::create_directory(directory);
+    for (int file = 0; file < 5; ++file) {
+        test::writeFile(directory / ("t" + std::to_string(file) + ".TXT"), "\xC4");
+    }
+    platform::FileOperations operations;
+    operations.rename = [&](const std::string& from, const std::string& to) {
+        fs::remove_all(directory);
+        return platform::renameWithoutReplacing(from, to);
+    };
+    test::CapturedConsole captured;
+    convertDirectory(captured.console, directory.string(), 7, false, operations);
+    EXPECT_NE(
+        captured.output().find("  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"),
+        std::string::npos);
+    EXPECT_EQ(captured.errors(), "");
+    EXPECT_TRUE(fs::is_empty(root.path()));
+}
+
+// Directory mode over many large files, stopped with SIGKILL at random moments: after each
+// stop, and after one more complete run, every text is still whole in its .TXT, .BAK or
+// .TMP file.
+TEST(KilledRun, EveryTextSurvivesAStopAtAnyMoment) {
+    std::mt19937 random(4711);
+    constexpr int files = 12;
+    std::map<std::string, std::string> originals;
+    std::map<std::string, std::string> rewritten;
+    for (int file = 0; file < files; ++file) {
+        std::string text;
+        std::string converted;
+        for (int line = 0; line < 40000; ++line) {
+            const std::string number = std::to_string(file) + "." + std::to_string(line);
+            text += "Zeile " + number +
+                    " mit \xF6l und Gr\xFC\xDF"
+                    "en\n";
+            converted += "Zeile " + number + " mit oel und Grueszen\n";
+        }
+        originals["f" + std::to_string(file)] = text;
+        rewritten["f" + std::to_string(file)] = converted;
+    }
+    const auto holdsEveryText = [&](const fs::path& directory, const char* when) {
+        for (const auto& [base, text] : originals) {
+            bool found = false;
+            for (const char* extension : {".TXT", ".BAK", ".TMP"}) {
+                const fs::path candidate = directory / (base + extension);
+                found =
+                    found || (fs::is_regular_file(candidate) && test::readFile(candidate) == text);
+            }
+            EXPECT_TRUE(found) << base << " lost " << when;
+        }
+    };
+    for (int stop = 0; stop < 6; ++stop) {
+        test::TemporaryDirectory directory;
+        for (const auto& [base, text] : originals) {
+            test::writeFile(directory / (base + ".TXT"), text);
+        }
+        const auto delay = std::chrono::microseconds(random() % 400000);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::freopen("/dev/null", "w", stdout);
+            const std::string program = test::programUnderTest().string();
+            const std::string target = "/d:" + directory.path().string();
+            ::execl(program.c_str(), program.c_str(), target.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        holdsEveryText(directory.path(), "after the stop");
+        EXPECT_EQ(runOn(directory.path()).status, 0);
+        holdsEveryText(directory.path(), "after the next run");
+        // A text file is there with its whole rewritten text, or not at all: never a part.
+        for (const auto& [base, converted] : rewritten) {
+            const fs::path text = directory / (base + ".TXT");
+            if (fs::exists(text)) {
+                EXPECT_TRUE(test::readFile(text) == converted) << base << " is not whole";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ryk
