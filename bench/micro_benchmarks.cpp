@@ -61,7 +61,7 @@ void walkIntoDiscard(benchmark::State& state, const std::string& original, bool 
     std::ostream sink(&discard);
     ryk::Console console{sink, sink};
     std::string line;
-    std::string scratch;
+    ryk::WalkScratch scratch;
     for (auto _ : state) {
         line = original;
         ryk::replaceInLine(console, line, scratch, groupLimit, useEntities);
@@ -76,7 +76,7 @@ void walkIntoStringStream(benchmark::State& state, const std::string& original, 
     std::ostringstream report;
     ryk::Console console{report, report};
     std::string line;
-    std::string scratch;
+    ryk::WalkScratch scratch;
     for (auto _ : state) {
         line = original;
         ryk::replaceInLine(console, line, scratch, groupLimit, useEntities);

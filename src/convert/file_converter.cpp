@@ -1,7 +1,12 @@
 #include "convert/file_converter.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "convert/replacement_table.h"
 #include "platform/platform.h"
@@ -121,25 +126,120 @@ void reportFileProblem(Console& console, const std::string& path, std::string_vi
     writeError(console, message);
 }
 
-void reportLine(Console& console, long long lineNumber, std::string_view line) {
+void reportLine(Console& console, std::size_t lineNumber, std::string_view line) {
     endLine(console);
-    writeNumber(console, lineNumber);
-    write(console, '(');
-    writeNumber(console, line.size());
-    write(console, "): ");
+    char* at = placeCount(roomFor(console), lineNumber);
+    *at++ = '(';
+    at = placeCount(at, line.size());
+    commit(console, placeText(at, "): "));
     write(console, line);
     write(console, ": ");
 }
 
-void reportHit(Console& console, std::size_t position, std::string_view source,
-               std::string_view target) {
-    write(console, "\n- an Position ");
-    writeNumber(console, position);
-    write(console, " [");
-    write(console, source);
-    write(console, " -> ");
-    write(console, target);
-    write(console, "], ");
+// A short text padded to a fixed size, so that it is copied as one block whatever its
+// length: a hit costs a few block copies instead of a copy per piece.
+struct Piece {
+    static constexpr std::size_t capacity = 48;
+    std::array<char, capacity> bytes{};
+    std::size_t size = 0;
+};
+
+Piece pieceOf(std::initializer_list<std::string_view> parts) {
+    Piece piece;
+    for (const std::string_view part : parts) {
+        part.copy(piece.bytes.data() + piece.size, part.size());
+        piece.size += part.size();
+    }
+    return piece;
+}
+
+char* placePiece(char* at, const Piece& piece) {
+    std::memcpy(at, piece.bytes.data(), Piece::capacity);
+    return at + piece.size;
+}
+
+// One search of the walk: a source entry of the table with the texts its hits need,
+// prepared once, so that the walk over a line is a short loop.
+struct WalkStep {
+    std::int32_t groupId = 0;
+    bool startsGroup = false;  // the search position goes back to 0
+    // The same source as the step before it finds nothing: that search went on to the end
+    // of the line, and this one starts where it ended.
+    bool repeatsSource = false;
+    std::string_view source;
+    std::array<Piece, 2> target;     // plain text, entity
+    std::array<Piece, 2> reportEnd;  // " [source -> target], "
+};
+
+std::vector<WalkStep> prepareWalk() {
+    std::vector<WalkStep> steps;
+    std::size_t plainEntry = 0;
+    for (std::size_t index = 0; ReplacementTable[index].groupId != 0; ++index) {
+        const ReplacementEntry& entry = ReplacementTable[index];
+        if (index == 0 || entry.groupId != ReplacementTable[index - 1].groupId) {
+            plainEntry = index;
+        }
+        if (index < plainEntry + 2) {
+            continue;  // the group's two targets
+        }
+        WalkStep step;
+        step.groupId = entry.groupId;
+        step.startsGroup = index == plainEntry + 2;
+        step.repeatsSource = !step.startsGroup && entry.text == ReplacementTable[index - 1].text;
+        step.source = entry.text;
+        for (const std::size_t kind : {0U, 1U}) {
+            const std::string_view target = ReplacementTable[plainEntry + kind].text;
+            step.target.at(kind) = pieceOf({target});
+            step.reportEnd.at(kind) = pieceOf({" [", entry.text, " -> ", target, "], "});
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+const std::vector<WalkStep>& walkSteps() {
+    static const std::vector<WalkStep> steps = prepareWalk();
+    return steps;
+}
+
+[[gnu::always_inline]] inline void reportHit(Console& console, std::size_t position,
+                                             const Piece& reportEnd) {
+    char* at = placeText(roomFor(console), "\n- an Position ");
+    at = placeCount(at, position);
+    commit(console, placePiece(at, reportEnd));
+}
+
+// One backspace when the group's search position is 0, two otherwise.
+void closeSource(Console& console, std::size_t searchPosition) {
+    char* at = roomFor(console);
+    at[0] = '\b';
+    at[1] = '\b';
+    commit(console, at + (searchPosition != 0 ? 2 : 1));
+}
+
+[[gnu::always_inline]] inline std::size_t find(const std::string& line, std::string_view source,
+                                               std::size_t from) {
+    if (source.size() != 1) {
+        return line.find(source, from);
+    }
+    const void* hit = std::memchr(line.data() + from, source.front(), line.size() - from);
+    return hit == nullptr ? std::string::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+}
+
+// Grows text so that `more` bytes and a padded piece fit behind its first length bytes.
+// Whole lines of hits grow it by half at a time, so building a line stays linear.
+void makeRoom(std::string& text, std::size_t length, std::size_t more) {
+    const std::size_t wanted = length + more + Piece::capacity;
+    if (wanted > text.size()) {
+        text.resize(std::max(wanted, text.size() + text.size() / 2));
+    }
+}
+
+void append(std::string& text, std::size_t& length, const char* bytes, std::size_t count) {
+    makeRoom(text, length, count);
+    std::memcpy(text.data() + length, bytes, count);
+    length += count;
 }
 
 // Replaces every occurrence of source at or after searchPosition by target and returns
@@ -148,41 +248,262 @@ void reportHit(Console& console, std::size_t position, std::string_view source,
 // so a line full of hits costs no more than copying it; reported positions are those the
 // hits have in the line as rewritten so far.
 std::size_t replaceSource(Console& console, std::string& line, std::string& scratch,
-                          std::string_view source, std::string_view target,
+                          std::string_view source, const Piece& target, const Piece& reportEnd,
                           std::size_t searchPosition) {
-    std::size_t hit = line.find(source, searchPosition);
+    std::size_t hit = find(line, source, searchPosition);
     if (hit == std::string::npos) {
         return searchPosition;
     }
-    scratch.assign(line, 0, searchPosition);
-    std::size_t copied = searchPosition;
+    std::size_t length = 0;
+    append(scratch, length, line.data(), hit);
+    std::size_t nextSearchPosition = 0;
     do {
-        scratch.append(line, copied, hit - copied);
-        reportHit(console, scratch.size() + 1, source, target);
-        scratch.append(target);
-        copied = hit + source.size();
-        hit = line.find(source, copied);
+        reportHit(console, length + 1, reportEnd);
+        placePiece(scratch.data() + length, target);  // append left room for a piece
+        length += target.size;
+        nextSearchPosition = length;
+        const std::size_t rest = hit + source.size();
+        hit = find(line, source, rest);
+        append(scratch, length, line.data() + rest,
+               (hit == std::string::npos ? line.size() : hit) - rest);
     } while (hit != std::string::npos);
-    const std::size_t nextSearchPosition = scratch.size();
-    scratch.append(line, copied);
+    scratch.resize(length);
     line.swap(scratch);
     return nextSearchPosition;
 }
 
+// ---- The walk in one pass --------------------------------------------------------------
+// Where every applied source is one byte that no target of an earlier group holds, each
+// group finds exactly the occurrences of its byte in the line as read, in order. One pass
+// over the line then finds the hits of all groups, and the position of a hit in the line
+// as rewritten so far is its index plus what the earlier hits of its own and the earlier
+// groups have added. This holds for the umlauts, and costs a table look-up per byte
+// instead of a search per source and a copy of the line per group.
+
+struct OnePassGroup {
+    Piece target;
+    Piece reportEnd;
+    std::size_t growth = 0;  // how much longer a hit makes the line
+    Piece missed;            // the backspaces of its sources when it finds nothing
+    Piece found;             // and when it finds something
+};
+
+struct OnePassWalk {
+    bool usable = true;
+    bool sourcesAreHighBytes = true;
+    std::array<std::uint8_t, 256> groupOfByte{};  // 1 + the group's place; 0: not a source
+    std::vector<OnePassGroup> groups;
+};
+
+// A hit as its index in the line and its group's place, in one number.
+constexpr unsigned groupBits = 5;
+constexpr std::uint32_t groupMask = (1U << groupBits) - 1;
+// Longer lines take the walk step by step, so that no list of hits grows with them.
+constexpr std::size_t onePassLineLimit = std::size_t{1} << 20;
+constexpr int largestGroupLimit = 19;
+
+bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, std::size_t kind,
+              std::string& earlierTargets) {
+    const WalkStep& first = *sources.front();
+    if (first.source.size() != 1 || earlierTargets.find(first.source) != std::string::npos) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(first.source.front());
+    if (walk.groupOfByte[byte] != 0 || walk.groups.size() > groupMask) {
+        return false;
+    }
+    for (const WalkStep* source : sources) {
+        if (source != &first && !source->repeatsSource) {
+            return false;
+        }
+    }
+    OnePassGroup group;
+    group.target = first.target.at(kind);
+    group.reportEnd = first.reportEnd.at(kind);
+    group.growth = group.target.size - 1;
+    group.missed = pieceOf({std::string(sources.size(), '\b')});
+    group.found = pieceOf({std::string(2 * sources.size(), '\b')});
+    walk.groups.push_back(group);
+    walk.groupOfByte[byte] = static_cast<std::uint8_t>(walk.groups.size());
+    walk.sourcesAreHighBytes = walk.sourcesAreHighBytes && byte >= 0x80;
+    earlierTargets += std::string_view(first.target.at(kind).bytes.data(), group.target.size);
+    earlierTargets += '\0';
+    return true;
+}
+
+OnePassWalk prepareOnePassWalk(int groupLimit, std::size_t kind) {
+    OnePassWalk walk;
+    std::string earlierTargets;
+    std::vector<const WalkStep*> sources;
+    const std::vector<WalkStep>& steps = walkSteps();
+    for (std::size_t index = 0; index < steps.size() && steps[index].groupId <= groupLimit;
+         ++index) {
+        sources.push_back(&steps[index]);
+        const bool groupEnds = index + 1 == steps.size() || steps[index + 1].startsGroup;
+        if (groupEnds) {
+            walk.usable = walk.usable && addGroup(walk, sources, kind, earlierTargets);
+            sources.clear();
+        }
+    }
+    return walk;
+}
+
+const OnePassWalk& onePassWalkFor(int groupLimit, bool useEntities) {
+    using Walks = std::array<std::array<OnePassWalk, 2>, largestGroupLimit + 1>;
+    static const Walks walks = [] {
+        Walks prepared;
+        for (int limit = 0; limit <= largestGroupLimit; ++limit) {
+            for (const std::size_t kind : {0U, 1U}) {
+                prepared.at(static_cast<std::size_t>(limit)).at(kind) =
+                    prepareOnePassWalk(limit, kind);
+            }
+        }
+        return prepared;
+    }();
+    const int limit = std::clamp(groupLimit, 0, largestGroupLimit);
+    return walks.at(static_cast<std::size_t>(limit)).at(useEntities ? 1 : 0);
+}
+
+// The hits of a line, each as its index and group in one number, in the order of the
+// line; and how many each group found.
+struct LineHits {
+    std::uint32_t* hits = nullptr;
+    std::size_t count = 0;
+    std::array<std::uint32_t, groupMask + 1> perGroup{};
+};
+
+[[gnu::always_inline]] inline void recordHit(const OnePassWalk& walk, std::size_t index,
+                                             unsigned char byte, LineHits& found) {
+    const std::uint32_t group = walk.groupOfByte[byte];
+    if (group != 0) {
+        found.hits[found.count++] = static_cast<std::uint32_t>(index << groupBits) | (group - 1);
+        ++found.perGroup[group - 1];
+    }
+}
+
+void findHits(const std::string& line, const OnePassWalk& walk, LineHits& found) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t size = line.size();
+    std::size_t index = 0;
+    if (walk.sourcesAreHighBytes) {
+        // Eight bytes at a time: a word without a byte of 0x80 or more holds no source.
+        constexpr std::uint64_t highBits = 0x8080808080808080U;
+        for (; index + 8 <= size; index += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + index, 8);
+            if ((word & highBits) == 0) {
+                continue;
+            }
+            for (std::size_t offset = 0; offset < 8; ++offset) {
+                recordHit(walk, index + offset, bytes[index + offset], found);
+            }
+        }
+    }
+    for (; index < size; ++index) {
+        recordHit(walk, index, bytes[index], found);
+    }
+}
+
+// Builds the rewritten line in one pass: exactly as long as it becomes, plus room for the
+// padded copy of the last target.
+void rebuildLine(std::string& line, std::string& built, const LineHits& found,
+                 const OnePassWalk& walk) {
+    std::size_t growth = 0;
+    for (std::size_t group = 0; group < walk.groups.size(); ++group) {
+        growth += found.perGroup[group] * walk.groups[group].growth;
+    }
+    const std::size_t length = line.size() + growth;
+    built.resize(length + Piece::capacity);
+    char* out = built.data();
+    const char* in = line.data();
+    std::size_t copied = 0;
+    for (std::size_t hit = 0; hit < found.count; ++hit) {
+        const std::size_t index = found.hits[hit] >> groupBits;
+        std::memcpy(out, in + copied, index - copied);
+        out = placePiece(out + (index - copied), walk.groups[found.hits[hit] & groupMask].target);
+        copied = index + 1;
+    }
+    std::memcpy(out, in + copied, line.size() - copied);
+    built.resize(length);
+    line.swap(built);
+}
+
+// Sorts the hits by group into positions, keeping the order of the line within a group.
+// A hit's position is its index plus what the earlier hits of its own and of the earlier
+// groups added, plus 1. Returns where each group's positions begin.
+std::array<std::uint32_t, groupMask + 2> sortIntoPositions(const LineHits& found,
+                                                           std::uint32_t* positions,
+                                                           const OnePassWalk& walk) {
+    const std::size_t groups = walk.groups.size();
+    std::array<std::uint32_t, groupMask + 2> begin{};
+    for (std::size_t group = 0; group < groups; ++group) {
+        begin[group + 1] = begin[group] + found.perGroup[group];
+    }
+    std::array<std::uint32_t, groupMask + 1> next{};
+    std::copy_n(begin.begin(), groups, next.begin());
+    std::array<std::uint32_t, groupMask + 1> growthUpTo{};  // added by hits of groups <= g
+    for (std::size_t hit = 0; hit < found.count; ++hit) {
+        const std::uint32_t group = found.hits[hit] & groupMask;
+        positions[next[group]++] = (found.hits[hit] >> groupBits) + growthUpTo[group] + 1;
+        const auto growth = static_cast<std::uint32_t>(walk.groups[group].growth);
+        for (std::size_t later = group; later < groups; ++later) {
+            growthUpTo[later] += growth;
+        }
+    }
+    return begin;
+}
+
+void walkInOnePass(Console& console, std::string& line, WalkScratch& scratch,
+                   const OnePassWalk& walk) {
+    if (scratch.hits.size() < 2 * line.size()) {
+        scratch.hits.resize(2 * line.size());
+    }
+    LineHits found;
+    found.hits = scratch.hits.data();
+    findHits(line, walk, found);
+    std::uint32_t* positions = found.hits + line.size();
+    const auto begin = sortIntoPositions(found, positions, walk);
+    if (found.count != 0) {
+        rebuildLine(line, scratch.line, found, walk);
+    }
+    for (std::size_t group = 0; group < walk.groups.size(); ++group) {
+        const OnePassGroup& current = walk.groups[group];
+        for (std::uint32_t hit = begin[group]; hit < begin[group + 1]; ++hit) {
+            reportHit(console, positions[hit], current.reportEnd);
+        }
+        const bool anyHit = begin[group + 1] != begin[group];
+        commit(console, placePiece(roomFor(console), anyHit ? current.found : current.missed));
+    }
+}
+
+void walkStepByStep(Console& console, std::string& line, std::string& scratch, int groupLimit,
+                    bool useEntities) {
+    const std::size_t kind = useEntities ? 1 : 0;
+    std::size_t searchPosition = 0;  // shared by all sources of a group
+    for (const WalkStep& step : walkSteps()) {
+        if (step.groupId > groupLimit) {
+            break;
+        }
+        if (step.startsGroup) {
+            searchPosition = 0;
+        }
+        if (!step.repeatsSource) {
+            searchPosition = replaceSource(console, line, scratch, step.source, step.target[kind],
+                                           step.reportEnd[kind], searchPosition);
+        }
+        closeSource(console, searchPosition);
+    }
+}
+
 }  // namespace
 
-void replaceInLine(Console& console, std::string& line, std::string& scratch, int groupLimit,
+void replaceInLine(Console& console, std::string& line, WalkScratch& scratch, int groupLimit,
                    bool useEntities) {
-    std::size_t index = 0;
-    while (ReplacementTable[index].groupId != 0 && ReplacementTable[index].groupId <= groupLimit) {
-        const std::int32_t group = ReplacementTable[index].groupId;
-        const std::string_view target = ReplacementTable[index + (useEntities ? 1 : 0)].text;
-        std::size_t searchPosition = 0;  // shared by all sources of the group
-        for (index += 2; ReplacementTable[index].groupId == group; ++index) {
-            searchPosition = replaceSource(console, line, scratch, ReplacementTable[index].text,
-                                           target, searchPosition);
-            write(console, searchPosition != 0 ? "\b\b" : "\b");
-        }
+    const OnePassWalk& onePass = onePassWalkFor(groupLimit, useEntities);
+    if (onePass.usable && line.size() <= onePassLineLimit) {
+        walkInOnePass(console, line, scratch, onePass);
+    } else {
+        walkStepByStep(console, line, scratch.line, groupLimit, useEntities);
     }
 }
 
@@ -208,8 +529,8 @@ void convertFile(Console& console, int groupLimit, bool useEntities, const std::
     LineReader reader{*input};
     LineWriter writer{*output};
     std::string line;
-    std::string scratch;
-    long long lineNumber = 0;
+    WalkScratch scratch;
+    std::size_t lineNumber = 0;
     LineEnd end = LineEnd::lineFeed;
     do {
         end = readLine(reader, line);

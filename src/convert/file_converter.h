@@ -2,7 +2,9 @@
 // replacement table, and reports every line and every replacement on the console.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 
@@ -21,10 +23,15 @@ enum class OutputMode {
 void convertFile(Console& console, int groupLimit, bool useEntities, const std::string& inputPath,
                  const std::string& outputPath, OutputMode mode = OutputMode::overwrite);
 
+// Working space of the replacement walk, kept from line to line so that no line allocates.
+struct WalkScratch {
+    std::string line;
+    std::vector<std::uint32_t> hits;
+};
+
 // The replacement walk over one line: rewrites line in place and reports every hit and
-// the backspaces that close each source entry. scratch is working space that a caller
-// keeps from line to line so that no line allocates.
-void replaceInLine(Console& console, std::string& line, std::string& scratch, int groupLimit,
+// the backspaces that close each source entry.
+void replaceInLine(Console& console, std::string& line, WalkScratch& scratch, int groupLimit,
                    bool useEntities);
 
 }  // namespace ryk

@@ -3,18 +3,14 @@
 namespace ryk {
 
 void drainBlock(Console& console) {
-    console.out.write(console.pending.data(), static_cast<std::streamsize>(console.pending.size()));
-    console.pending.clear();
+    console.out.write(console.buffer.data(), static_cast<std::streamsize>(console.used));
+    console.used = 0;
 }
 
-// A text as long as a block goes to the stream directly, so that it is never copied whole.
-void writeBeyondBlock(Console& console, std::string_view text) {
+// So that a long line of the report is never copied whole.
+void writeThrough(Console& console, std::string_view text) {
     drainBlock(console);
-    if (text.size() < consoleBlockSize) {
-        console.pending.append(text);
-    } else {
-        console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
+    console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void flush(Console& console) {

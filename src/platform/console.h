@@ -10,20 +10,27 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 namespace ryk {
 
+inline constexpr std::size_t consoleBlockSize = std::size_t{1} << 16;
+
+// The longest text a caller may place with roomFor.
+inline constexpr std::size_t consoleRoomLimit = 256;
+
 struct Console {
     std::ostream& out;
     std::ostream& err;
     bool flushEveryLine = false;
-    std::string pending{};  // written to out, not yet handed to the stream
+    // Output not yet handed to the stream: buffer[0, used). Between calls used stays below
+    // consoleBlockSize, so a block and the room of roomFor always fit behind it.
+    std::string buffer = std::string(consoleBlockSize + consoleRoomLimit + consoleBlockSize, '\0');
+    std::size_t used = 0;
 };
-
-inline constexpr std::size_t consoleBlockSize = std::size_t{1} << 16;
 
 // Hands the buffered output to the stream and flushes it.
 void flush(Console& console);
@@ -31,31 +38,67 @@ void flush(Console& console);
 // Hands the buffered output to the stream without flushing it.
 void drainBlock(Console& console);
 
-// Writes text that does not fit the rest of the block.
-void writeBeyondBlock(Console& console, std::string_view text);
+// Writes a text of a block or more straight to the stream, after what is buffered.
+void writeThrough(Console& console, std::string_view text);
 
-inline void write(Console& console, std::string_view text) {
-    if (console.pending.size() + text.size() < consoleBlockSize) {
-        console.pending.append(text);
-    } else {
-        writeBeyondBlock(console, text);
+// Where the next at most consoleRoomLimit bytes of output may be placed directly; commit
+// tells how far they went.
+inline char* roomFor(Console& console) { return console.buffer.data() + console.used; }
+
+inline void commit(Console& console, const char* end) {
+    console.used = static_cast<std::size_t>(end - console.buffer.data());
+    if (console.used >= consoleBlockSize) {
+        drainBlock(console);
     }
 }
 
-inline void write(Console& console, char character) {
-    console.pending.push_back(character);
-    if (console.pending.size() >= consoleBlockSize) {
-        drainBlock(console);
+inline void write(Console& console, std::string_view text) {
+    if (text.size() >= consoleBlockSize) {
+        writeThrough(console, text);
+        return;
     }
+    char* at = roomFor(console);
+    text.copy(at, text.size());
+    commit(console, at + text.size());
+}
+
+inline void write(Console& console, char character) {
+    char* at = roomFor(console);
+    *at = character;
+    commit(console, at + 1);
+}
+
+// Places a short text and returns its end.
+inline char* placeText(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+// Places a number in decimal, without leading zeros or blanks, and returns its end.
+template <typename Integer>
+char* placeNumber(char* at, Integer number, int base = 10) {
+    return std::to_chars(at, at + 24, number, base).ptr;
+}
+
+// placeNumber for the counts and positions of the report, most of which have one or two
+// digits.
+inline char* placeCount(char* at, std::size_t count) {
+    if (count < 10) {
+        *at = static_cast<char>('0' + count);
+        return at + 1;
+    }
+    if (count < 100) {
+        at[0] = static_cast<char>('0' + count / 10);
+        at[1] = static_cast<char>('0' + count % 10);
+        return at + 2;
+    }
+    return placeNumber(at, count);
 }
 
 // Writes a number in decimal, without leading zeros or blanks.
 template <typename Integer>
 void writeNumber(Console& console, Integer number, int base = 10) {
-    std::array<char, 24> digits{};
-    const char* const first = digits.data();
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), number, base);
-    write(console, std::string_view(first, static_cast<std::size_t>(result.ptr - first)));
+    commit(console, placeNumber(roomFor(console), number, base));
 }
 
 // Writes an address as "0x" and lowercase hexadecimal digits without leading zeros, the

@@ -41,7 +41,7 @@ TEST_P(ReplacementWalk, RewritesTheLineAndReportsEveryHit) {
     const WalkCase& walk = GetParam();
     test::CapturedConsole captured;
     std::string line = walk.line;
-    std::string scratch;
+    WalkScratch scratch;
     replaceInLine(captured.console, line, scratch, walk.groupLimit, walk.useEntities);
     EXPECT_EQ(line, walk.rewritten);
     EXPECT_EQ(captured.output(), walk.report);
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReplacementWalk, ALongDenseLineIsRewrittenCompletely) {
     constexpr std::size_t count = 200000;
     std::string line(count, '\xFC');
-    std::string scratch;
+    WalkScratch scratch;
     test::CapturedConsole captured;
     replaceInLine(captured.console, line, scratch, 7, false);
     EXPECT_EQ(line, repeat("ue", count));
