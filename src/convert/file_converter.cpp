@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -280,6 +281,9 @@ std::size_t replaceSource(Console& console, std::string& line, std::string& scra
 // groups have added. This holds for the umlauts, and costs a table look-up per byte
 // instead of a search per source and a copy of the line per group.
 
+constexpr int largestGroupLimit = 19;
+constexpr std::size_t largestGroupCount = largestGroupLimit;
+
 struct OnePassGroup {
     Piece target;
     Piece reportEnd;
@@ -292,7 +296,8 @@ struct OnePassWalk {
     bool usable = true;
     bool sourcesAreHighBytes = true;
     std::array<std::uint8_t, 256> groupOfByte{};  // 1 + the group's place; 0: not a source
-    std::vector<OnePassGroup> groups;
+    std::array<OnePassGroup, largestGroupCount> groups{};
+    std::size_t groupCount = 0;
 };
 
 // A hit as its index in the line and its group's place, in one number.
@@ -300,7 +305,7 @@ constexpr unsigned groupBits = 5;
 constexpr std::uint32_t groupMask = (1U << groupBits) - 1;
 // Longer lines take the walk step by step, so that no list of hits grows with them.
 constexpr std::size_t onePassLineLimit = std::size_t{1} << 20;
-constexpr int largestGroupLimit = 19;
+static_assert(largestGroupCount <= groupMask + 1);
 
 bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, std::size_t kind,
               std::string& earlierTargets) {
@@ -309,7 +314,7 @@ bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, st
         return false;
     }
     const auto byte = static_cast<unsigned char>(first.source.front());
-    if (walk.groupOfByte[byte] != 0 || walk.groups.size() > groupMask) {
+    if (walk.groupOfByte[byte] != 0) {
         return false;
     }
     for (const WalkStep* source : sources) {
@@ -323,8 +328,8 @@ bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, st
     group.growth = group.target.size - 1;
     group.missed = pieceOf({std::string(sources.size(), '\b')});
     group.found = pieceOf({std::string(2 * sources.size(), '\b')});
-    walk.groups.push_back(group);
-    walk.groupOfByte[byte] = static_cast<std::uint8_t>(walk.groups.size());
+    walk.groups.at(walk.groupCount++) = group;
+    walk.groupOfByte[byte] = static_cast<std::uint8_t>(walk.groupCount);
     walk.sourcesAreHighBytes = walk.sourcesAreHighBytes && byte >= 0x80;
     earlierTargets += std::string_view(first.target.at(kind).bytes.data(), group.target.size);
     earlierTargets += '\0';
@@ -369,38 +374,41 @@ const OnePassWalk& onePassWalkFor(int groupLimit, bool useEntities) {
 struct LineHits {
     std::uint32_t* hits = nullptr;
     std::size_t count = 0;
-    std::array<std::uint32_t, groupMask + 1> perGroup{};
+    std::array<std::uint32_t, largestGroupCount> perGroup{};
 };
 
 [[gnu::always_inline]] inline void recordHit(const OnePassWalk& walk, std::size_t index,
-                                             unsigned char byte, LineHits& found) {
+                                             unsigned char byte, std::uint32_t*& out) {
     const std::uint32_t group = walk.groupOfByte[byte];
     if (group != 0) {
-        found.hits[found.count++] = static_cast<std::uint32_t>(index << groupBits) | (group - 1);
-        ++found.perGroup[group - 1];
+        *out++ = static_cast<std::uint32_t>(index << groupBits) | (group - 1);
     }
 }
 
 void findHits(const std::string& line, const OnePassWalk& walk, LineHits& found) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     const std::size_t size = line.size();
+    std::uint32_t* out = found.hits;
     std::size_t index = 0;
-    if (walk.sourcesAreHighBytes) {
-        // Eight bytes at a time: a word without a byte of 0x80 or more holds no source.
+    if (walk.sourcesAreHighBytes && std::endian::native == std::endian::little) {
+        // Eight bytes at a time, looking only at the bytes of 0x80 or more: the others are
+        // no source. The lowest bit of the word is the first byte's.
         constexpr std::uint64_t highBits = 0x8080808080808080U;
         for (; index + 8 <= size; index += 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, bytes + index, 8);
-            if ((word & highBits) == 0) {
-                continue;
-            }
-            for (std::size_t offset = 0; offset < 8; ++offset) {
-                recordHit(walk, index + offset, bytes[index + offset], found);
+            for (std::uint64_t high = word & highBits; high != 0; high &= high - 1) {
+                const std::size_t offset = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                recordHit(walk, index + offset, bytes[index + offset], out);
             }
         }
     }
     for (; index < size; ++index) {
-        recordHit(walk, index, bytes[index], found);
+        recordHit(walk, index, bytes[index], out);
+    }
+    found.count = static_cast<std::size_t>(out - found.hits);
+    for (std::size_t hit = 0; hit < found.count; ++hit) {
+        ++found.perGroup[found.hits[hit] & groupMask];
     }
 }
 
@@ -409,7 +417,7 @@ void findHits(const std::string& line, const OnePassWalk& walk, LineHits& found)
 void rebuildLine(std::string& line, std::string& built, const LineHits& found,
                  const OnePassWalk& walk) {
     std::size_t growth = 0;
-    for (std::size_t group = 0; group < walk.groups.size(); ++group) {
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
         growth += found.perGroup[group] * walk.groups[group].growth;
     }
     const std::size_t length = line.size() + growth;
@@ -431,17 +439,17 @@ void rebuildLine(std::string& line, std::string& built, const LineHits& found,
 // Sorts the hits by group into positions, keeping the order of the line within a group.
 // A hit's position is its index plus what the earlier hits of its own and of the earlier
 // groups added, plus 1. Returns where each group's positions begin.
-std::array<std::uint32_t, groupMask + 2> sortIntoPositions(const LineHits& found,
-                                                           std::uint32_t* positions,
-                                                           const OnePassWalk& walk) {
-    const std::size_t groups = walk.groups.size();
-    std::array<std::uint32_t, groupMask + 2> begin{};
+std::array<std::uint32_t, largestGroupCount + 1> sortIntoPositions(const LineHits& found,
+                                                                   std::uint32_t* positions,
+                                                                   const OnePassWalk& walk) {
+    const std::size_t groups = walk.groupCount;
+    std::array<std::uint32_t, largestGroupCount + 1> begin{};
     for (std::size_t group = 0; group < groups; ++group) {
         begin[group + 1] = begin[group] + found.perGroup[group];
     }
-    std::array<std::uint32_t, groupMask + 1> next{};
+    std::array<std::uint32_t, largestGroupCount> next{};
     std::copy_n(begin.begin(), groups, next.begin());
-    std::array<std::uint32_t, groupMask + 1> growthUpTo{};  // added by hits of groups <= g
+    std::array<std::uint32_t, largestGroupCount> growthUpTo{};  // added by hits of groups <= g
     for (std::size_t hit = 0; hit < found.count; ++hit) {
         const std::uint32_t group = found.hits[hit] & groupMask;
         positions[next[group]++] = (found.hits[hit] >> groupBits) + growthUpTo[group] + 1;
@@ -466,7 +474,7 @@ void walkInOnePass(Console& console, std::string& line, WalkScratch& scratch,
     if (found.count != 0) {
         rebuildLine(line, scratch.line, found, walk);
     }
-    for (std::size_t group = 0; group < walk.groups.size(); ++group) {
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
         const OnePassGroup& current = walk.groups[group];
         for (std::uint32_t hit = begin[group]; hit < begin[group + 1]; ++hit) {
             reportHit(console, positions[hit], current.reportEnd);
