@@ -1,0 +1,33 @@
+// One console for the whole fuzzing process, on string streams, as the program keeps one
+// console for its whole run: whatever an input leaves in the console's state is carried
+// into the next input, and no input pays for setting up a console.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "platform/console.h"
+
+namespace ryk::fuzz {
+
+struct CapturedConsole {
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err};
+
+    std::string output() {
+        flush(console);
+        return out.str();
+    }
+    std::string errors() const { return err.str(); }
+};
+
+// The process's console, its streams emptied.
+inline CapturedConsole& emptiedConsole() {
+    static CapturedConsole captured;
+    captured.out.str({});
+    captured.err.str({});
+    return captured;
+}
+
+}  // namespace ryk::fuzz

@@ -1,0 +1,157 @@
+// Converts a file holding the input and compares the written file and the console report
+// with a reference conversion: the converter's line splitting done on the whole text at
+// once, each line rewritten by the in-place reference walk.
+//
+// Input: bit 0 of byte 0 chooses the entities, bit 1 whether the output is written as the
+// lines come or created whole; the rest is the file's content.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "captured_console.h"
+#include "convert/file_converter.h"
+#include "expect.h"
+#include "reference_walk.h"
+
+namespace {
+
+// Large enough to reach past the converter's 64 KiB read and write blocks, small enough
+// for the quadratic reference walk.
+constexpr std::size_t largestContent = std::size_t{1} << 17;
+constexpr int groupLimit = 7;
+
+constexpr std::string_view heading =
+    "\nDatei mit Umlaute als 1. und Neu und ohne als 2. oeffenen!\n"
+    "----------------------------------------------------------\n";
+constexpr std::string_view columnHeader =
+    "Zeile(Laenge): an Position ... Austausch [Von -> Zu], ...\n";
+
+struct WorkFiles {
+    std::string directory;
+    std::string input;
+    std::string output;
+};
+
+// One directory per process, so that parallel fuzzing jobs never share files.
+WorkFiles& workFiles() {
+    static WorkFiles files;
+    return files;
+}
+
+void removeWorkFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(workFiles().directory, ignored);
+}
+
+void writeWholeFile(const std::string& path, std::string_view content) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    ryk::fuzz::expect(static_cast<bool>(file.flush()), "the input file could not be written");
+}
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    ryk::fuzz::expect(file.is_open(), "the converter wrote no output file");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A whole output is written under a temporary name first; none may be left behind.
+void expectOnlyInputAndOutput(const WorkFiles& files) {
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(files.directory)) {
+        ryk::fuzz::expect(entry.path() == files.input || entry.path() == files.output,
+                          "a stray file beside the output");
+        ++entries;
+    }
+    ryk::fuzz::expect(entries == 2, "input or output missing");
+}
+
+struct ReferenceLine {
+    std::string text;  // as the converter reads it: without its line end
+    std::string_view end;
+};
+
+// Lines end at LF; a CR right before the LF belongs to the line end. What follows the
+// last LF, even nothing, is one more line without a line end.
+std::vector<ReferenceLine> splitIntoLines(std::string_view content) {
+    std::vector<ReferenceLine> lines;
+    std::size_t start = 0;
+    for (std::size_t lineFeed = content.find('\n'); lineFeed != std::string_view::npos;
+         start = lineFeed + 1, lineFeed = content.find('\n', start)) {
+        std::string_view text = content.substr(start, lineFeed - start);
+        std::string_view end = "\n";
+        if (text.ends_with('\r')) {
+            text.remove_suffix(1);
+            end = "\r\n";
+        }
+        lines.push_back({std::string(text), end});
+    }
+    lines.push_back({std::string(content.substr(start)), ""});
+    return lines;
+}
+
+struct ReferenceConversion {
+    std::string output;
+    std::string report;
+};
+
+ReferenceConversion convertLikeTheConverter(std::string_view content, bool useEntities) {
+    ReferenceConversion conversion;
+    conversion.report = std::string(heading) + std::string(columnHeader);
+    long long lineNumber = 0;
+    for (ReferenceLine& line : splitIntoLines(content)) {
+        conversion.report += "\n" + std::to_string(++lineNumber) + "(" +
+                             std::to_string(line.text.size()) + "): " + line.text + ": ";
+        conversion.report += ryk::fuzz::walkInPlace(line.text, groupLimit, useEntities);
+        conversion.output += line.text;
+        conversion.output += line.end;
+    }
+    return conversion;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ryk-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ryk::fuzz::fail("no temporary directory could be created");
+    }
+    workFiles() = {pattern, pattern + "/in.TXT", pattern + "/out.TXT"};
+    std::atexit(removeWorkFiles);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > largestContent + 1) {
+        return 0;
+    }
+    const bool useEntities = size > 0 && (data[0] & 1U) != 0;
+    const ryk::OutputMode mode =
+        size > 0 && (data[0] & 2U) != 0 ? ryk::OutputMode::createWhole : ryk::OutputMode::overwrite;
+    const std::string_view content =
+        size > 0 ? std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)
+                 : std::string_view{};
+    const WorkFiles& files = workFiles();
+    writeWholeFile(files.input, content);
+    // The output of the previous input must not pass for this one's, and a whole output
+    // may only be created where none exists.
+    std::filesystem::remove(files.output);
+
+    ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
+    ryk::convertFile(captured.console, groupLimit, useEntities, files.input, files.output, mode);
+
+    const ReferenceConversion expected = convertLikeTheConverter(content, useEntities);
+    ryk::fuzz::expectEqual(readWholeFile(files.output), expected.output, "output file");
+    ryk::fuzz::expectEqual(captured.output(), expected.report, "console report");
+    ryk::fuzz::expectEqual(captured.errors(), "", "standard error");
+    expectOnlyInputAndOutput(files);
+    return 0;
+}
