@@ -288,24 +288,24 @@ struct OnePassGroup {
     Piece target;
     Piece reportEnd;
     std::size_t growth = 0;  // how much longer a hit makes the line
-    Piece missed;            // the backspaces of its sources when it finds nothing
-    Piece found;             // and when it finds something
+    // What a hit adds to the growth that each group sees: its growth for itself and every
+    // later group, nothing for the earlier ones.
+    std::array<std::uint32_t, largestGroupCount + 1> growthFor{};
+    Piece missed;  // the backspaces of its sources when it finds nothing
+    Piece found;   // and when it finds something
 };
 
 struct OnePassWalk {
     bool usable = true;
     bool sourcesAreHighBytes = true;
+    std::size_t longestTarget = 1;
     std::array<std::uint8_t, 256> groupOfByte{};  // 1 + the group's place; 0: not a source
     std::array<OnePassGroup, largestGroupCount> groups{};
     std::size_t groupCount = 0;
 };
 
-// A hit as its index in the line and its group's place, in one number.
-constexpr unsigned groupBits = 5;
-constexpr std::uint32_t groupMask = (1U << groupBits) - 1;
-// Longer lines take the walk step by step, so that no list of hits grows with them.
-constexpr std::size_t onePassLineLimit = std::size_t{1} << 20;
-static_assert(largestGroupCount <= groupMask + 1);
+// Longer lines take the walk step by step, which needs no room per byte and group.
+constexpr std::size_t onePassLineLimit = std::size_t{1} << 16;
 
 bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, std::size_t kind,
               std::string& earlierTargets) {
@@ -328,9 +328,13 @@ bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, st
     group.growth = group.target.size - 1;
     group.missed = pieceOf({std::string(sources.size(), '\b')});
     group.found = pieceOf({std::string(2 * sources.size(), '\b')});
+    for (std::size_t later = walk.groupCount; later < group.growthFor.size(); ++later) {
+        group.growthFor.at(later) = static_cast<std::uint32_t>(group.growth);
+    }
     walk.groups.at(walk.groupCount++) = group;
     walk.groupOfByte[byte] = static_cast<std::uint8_t>(walk.groupCount);
     walk.sourcesAreHighBytes = walk.sourcesAreHighBytes && byte >= 0x80;
+    walk.longestTarget = std::max(walk.longestTarget, group.target.size);
     earlierTargets += std::string_view(first.target.at(kind).bytes.data(), group.target.size);
     earlierTargets += '\0';
     return true;
@@ -369,117 +373,109 @@ const OnePassWalk& onePassWalkFor(int groupLimit, bool useEntities) {
     return walks.at(static_cast<std::size_t>(limit)).at(useEntities ? 1 : 0);
 }
 
-// The hits of a line, each as its index and group in one number, in the order of the
-// line; and how many each group found.
-struct LineHits {
-    std::uint32_t* hits = nullptr;
-    std::size_t count = 0;
-    std::array<std::uint32_t, largestGroupCount> perGroup{};
+// The state of one pass over a line: the rewritten line as far as it is built, and for
+// every group the positions of its hits, in the order of the line.
+struct OnePass {
+    const OnePassWalk& walk;
+    const char* in;
+    std::size_t size;
+    char* out;
+    std::size_t copied = 0;  // bytes of the line copied or replaced so far
+    // Where the next position of each group goes; group g's start at g * size.
+    std::array<std::uint32_t*, largestGroupCount> nextPosition{};
+    std::array<std::uint32_t, largestGroupCount + 1> growthUpTo{};  // added by groups <= g so far
 };
 
-[[gnu::always_inline]] inline void recordHit(const OnePassWalk& walk, std::size_t index,
-                                             unsigned char byte, std::uint32_t*& out) {
-    const std::uint32_t group = walk.groupOfByte[byte];
-    if (group != 0) {
-        *out++ = static_cast<std::uint32_t>(index << groupBits) | (group - 1);
+// Copies the bytes from where the last hit ended to index. A short stretch inside the line
+// goes as one block of 16 bytes (the rewritten line has room behind it).
+[[gnu::always_inline]] inline void copyStretch(OnePass& pass, std::size_t index) {
+    const std::size_t count = index - pass.copied;
+    if (count <= 16 && pass.copied + 16 <= pass.size) {
+        std::memcpy(pass.out, pass.in + pass.copied, 16);
+    } else {
+        std::memcpy(pass.out, pass.in + pass.copied, count);
+    }
+    pass.out += count;
+}
+
+// Lanes: how many groups' growth to keep up to date, a fixed number so that it is a few
+// vector additions.
+template <std::size_t Lanes>
+[[gnu::always_inline]] inline void takeByte(OnePass& pass, std::size_t index, unsigned char byte) {
+    const std::uint32_t groupPlusOne = pass.walk.groupOfByte[byte];
+    if (groupPlusOne == 0) {
+        return;
+    }
+    const std::uint32_t group = groupPlusOne - 1;
+    const OnePassGroup& found = pass.walk.groups[group];
+    copyStretch(pass, index);
+    std::memcpy(pass.out, found.target.bytes.data(), Piece::capacity);
+    pass.out += found.target.size;
+    pass.copied = index + 1;
+    // Its position in the line as its group sees it: earlier hits of later groups have not
+    // been made yet.
+    *pass.nextPosition[group]++ = static_cast<std::uint32_t>(index) + pass.growthUpTo[group] + 1;
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        pass.growthUpTo[lane] += found.growthFor[lane];
     }
 }
 
-void findHits(const std::string& line, const OnePassWalk& walk, LineHits& found) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
-    const std::size_t size = line.size();
-    std::uint32_t* out = found.hits;
+template <std::size_t Lanes>
+void passOverLine(OnePass& pass, const unsigned char* bytes) {
     std::size_t index = 0;
-    if (walk.sourcesAreHighBytes && std::endian::native == std::endian::little) {
+    if (pass.walk.sourcesAreHighBytes && std::endian::native == std::endian::little) {
         // Eight bytes at a time, looking only at the bytes of 0x80 or more: the others are
         // no source. The lowest bit of the word is the first byte's.
         constexpr std::uint64_t highBits = 0x8080808080808080U;
-        for (; index + 8 <= size; index += 8) {
+        for (; index + 8 <= pass.size; index += 8) {
             std::uint64_t word = 0;
             std::memcpy(&word, bytes + index, 8);
             for (std::uint64_t high = word & highBits; high != 0; high &= high - 1) {
                 const std::size_t offset = static_cast<std::size_t>(std::countr_zero(high)) / 8;
-                recordHit(walk, index + offset, bytes[index + offset], out);
+                takeByte<Lanes>(pass, index + offset, bytes[index + offset]);
             }
         }
     }
-    for (; index < size; ++index) {
-        recordHit(walk, index, bytes[index], out);
+    for (; index < pass.size; ++index) {
+        takeByte<Lanes>(pass, index, bytes[index]);
     }
-    found.count = static_cast<std::size_t>(out - found.hits);
-    for (std::size_t hit = 0; hit < found.count; ++hit) {
-        ++found.perGroup[found.hits[hit] & groupMask];
-    }
-}
-
-// Builds the rewritten line in one pass: exactly as long as it becomes, plus room for the
-// padded copy of the last target.
-void rebuildLine(std::string& line, std::string& built, const LineHits& found,
-                 const OnePassWalk& walk) {
-    std::size_t growth = 0;
-    for (std::size_t group = 0; group < walk.groupCount; ++group) {
-        growth += found.perGroup[group] * walk.groups[group].growth;
-    }
-    const std::size_t length = line.size() + growth;
-    built.resize(length + Piece::capacity);
-    char* out = built.data();
-    const char* in = line.data();
-    std::size_t copied = 0;
-    for (std::size_t hit = 0; hit < found.count; ++hit) {
-        const std::size_t index = found.hits[hit] >> groupBits;
-        std::memcpy(out, in + copied, index - copied);
-        out = placePiece(out + (index - copied), walk.groups[found.hits[hit] & groupMask].target);
-        copied = index + 1;
-    }
-    std::memcpy(out, in + copied, line.size() - copied);
-    built.resize(length);
-    line.swap(built);
-}
-
-// Sorts the hits by group into positions, keeping the order of the line within a group.
-// A hit's position is its index plus what the earlier hits of its own and of the earlier
-// groups added, plus 1. Returns where each group's positions begin.
-std::array<std::uint32_t, largestGroupCount + 1> sortIntoPositions(const LineHits& found,
-                                                                   std::uint32_t* positions,
-                                                                   const OnePassWalk& walk) {
-    const std::size_t groups = walk.groupCount;
-    std::array<std::uint32_t, largestGroupCount + 1> begin{};
-    for (std::size_t group = 0; group < groups; ++group) {
-        begin[group + 1] = begin[group] + found.perGroup[group];
-    }
-    std::array<std::uint32_t, largestGroupCount> next{};
-    std::copy_n(begin.begin(), groups, next.begin());
-    std::array<std::uint32_t, largestGroupCount> growthUpTo{};  // added by hits of groups <= g
-    for (std::size_t hit = 0; hit < found.count; ++hit) {
-        const std::uint32_t group = found.hits[hit] & groupMask;
-        positions[next[group]++] = (found.hits[hit] >> groupBits) + growthUpTo[group] + 1;
-        const auto growth = static_cast<std::uint32_t>(walk.groups[group].growth);
-        for (std::size_t later = group; later < groups; ++later) {
-            growthUpTo[later] += growth;
-        }
-    }
-    return begin;
 }
 
 void walkInOnePass(Console& console, std::string& line, WalkScratch& scratch,
                    const OnePassWalk& walk) {
-    if (scratch.hits.size() < 2 * line.size()) {
-        scratch.hits.resize(2 * line.size());
+    const std::size_t size = line.size();
+    // Room for a hit of every group at every byte, and for every byte to become the longest
+    // target.
+    if (scratch.hits.size() < walk.groupCount * size) {
+        scratch.hits.resize(walk.groupCount * size);
     }
-    LineHits found;
-    found.hits = scratch.hits.data();
-    findHits(line, walk, found);
-    std::uint32_t* positions = found.hits + line.size();
-    const auto begin = sortIntoPositions(found, positions, walk);
-    if (found.count != 0) {
-        rebuildLine(line, scratch.line, found, walk);
+    const std::size_t room = size * walk.longestTarget + Piece::capacity + 16;
+    if (scratch.line.size() < room) {
+        scratch.line.resize(room);
+    }
+    OnePass pass{walk, line.data(), size, scratch.line.data()};
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        pass.nextPosition.at(group) = scratch.hits.data() + group * size;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    constexpr std::size_t fewGroups = 8;  // the umlauts and the sharp s are seven
+    if (walk.groupCount <= fewGroups) {
+        passOverLine<fewGroups>(pass, bytes);
+    } else {
+        passOverLine<largestGroupCount + 1>(pass, bytes);
+    }
+    if (pass.copied != 0) {
+        std::memcpy(pass.out, pass.in + pass.copied, size - pass.copied);
+        pass.out += size - pass.copied;
+        line.assign(scratch.line.data(), static_cast<std::size_t>(pass.out - scratch.line.data()));
     }
     for (std::size_t group = 0; group < walk.groupCount; ++group) {
         const OnePassGroup& current = walk.groups[group];
-        for (std::uint32_t hit = begin[group]; hit < begin[group + 1]; ++hit) {
-            reportHit(console, positions[hit], current.reportEnd);
+        const std::uint32_t* first = scratch.hits.data() + group * size;
+        for (const std::uint32_t* hit = first; hit != pass.nextPosition[group]; ++hit) {
+            reportHit(console, *hit, current.reportEnd);
         }
-        const bool anyHit = begin[group + 1] != begin[group];
+        const bool anyHit = pass.nextPosition[group] != first;
         commit(console, placePiece(roomFor(console), anyHit ? current.found : current.missed));
     }
 }

@@ -3,7 +3,7 @@
 namespace ryk {
 
 void drainBlock(Console& console) {
-    console.out.write(console.buffer.data(), static_cast<std::streamsize>(console.used));
+    console.out.write(console.buffer.get(), static_cast<std::streamsize>(console.used));
     console.used = 0;
 }
 

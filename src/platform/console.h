@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,7 +29,9 @@ struct Console {
     bool flushEveryLine = false;
     // Output not yet handed to the stream: buffer[0, used). Between calls used stays below
     // consoleBlockSize, so a block and the room of roomFor always fit behind it.
-    std::string buffer = std::string(consoleBlockSize + consoleRoomLimit + consoleBlockSize, '\0');
+    std::unique_ptr<char[]>
+        buffer =  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+        std::make_unique_for_overwrite<char[]>(2 * consoleBlockSize + consoleRoomLimit);  // NOLINT
     std::size_t used = 0;
 };
 
@@ -43,10 +46,10 @@ void writeThrough(Console& console, std::string_view text);
 
 // Where the next at most consoleRoomLimit bytes of output may be placed directly; commit
 // tells how far they went.
-inline char* roomFor(Console& console) { return console.buffer.data() + console.used; }
+inline char* roomFor(Console& console) { return console.buffer.get() + console.used; }
 
 inline void commit(Console& console, const char* end) {
-    console.used = static_cast<std::size_t>(end - console.buffer.data());
+    console.used = static_cast<std::size_t>(end - console.buffer.get());
     if (console.used >= consoleBlockSize) {
         drainBlock(console);
     }
@@ -91,6 +94,12 @@ inline char* placeCount(char* at, std::size_t count) {
         at[0] = static_cast<char>('0' + count / 10);
         at[1] = static_cast<char>('0' + count % 10);
         return at + 2;
+    }
+    if (count < 1000) {
+        at[0] = static_cast<char>('0' + count / 100);
+        at[1] = static_cast<char>('0' + count / 10 % 10);
+        at[2] = static_cast<char>('0' + count % 10);
+        return at + 3;
     }
     return placeNumber(at, count);
 }
