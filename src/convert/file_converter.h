@@ -2,10 +2,9 @@
 // replacement table, and reports every line and every replacement on the console.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
+#include "convert/replacement_walk.h"
 #include "platform/console.h"
 
 namespace ryk {
@@ -22,16 +21,5 @@ enum class OutputMode {
 // never ends with one, so the caller's next output continues its last line.
 void convertFile(Console& console, int groupLimit, bool useEntities, const std::string& inputPath,
                  const std::string& outputPath, OutputMode mode = OutputMode::overwrite);
-
-// Working space of the replacement walk, kept from line to line so that no line allocates.
-struct WalkScratch {
-    std::string line;
-    std::vector<std::uint32_t> hits;
-};
-
-// The replacement walk over one line: rewrites line in place and reports every hit and
-// the backspaces that close each source entry.
-void replaceInLine(Console& console, std::string& line, WalkScratch& scratch, int groupLimit,
-                   bool useEntities);
 
 }  // namespace ryk

@@ -16,6 +16,14 @@ inline constexpr std::string_view converterHeading =
 inline constexpr std::string_view columnHeader =
     "Zeile(Laenge): an Position ... Austausch [Von -> Zu], ...\n";
 
+inline std::string repeat(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
 // A source entry that ends with the search position at 0, and one that does not.
 inline constexpr std::string_view miss = "\b";
 inline constexpr std::string_view after = "\b\b";

@@ -1,0 +1,390 @@
+#include "convert/replacement_walk.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+#include "convert/replacement_table.h"
+
+namespace ryk {
+
+namespace {
+
+// A short text padded to a fixed size, so that it is copied as one block whatever its
+// length: a hit costs a few block copies instead of a copy per piece.
+struct Piece {
+    static constexpr std::size_t capacity = 48;
+    std::array<char, capacity> bytes{};
+    std::size_t size = 0;
+};
+
+Piece pieceOf(std::initializer_list<std::string_view> parts) {
+    Piece piece;
+    for (const std::string_view part : parts) {
+        part.copy(piece.bytes.data() + piece.size, part.size());
+        piece.size += part.size();
+    }
+    return piece;
+}
+
+char* placePiece(char* at, const Piece& piece) {
+    std::memcpy(at, piece.bytes.data(), Piece::capacity);
+    return at + piece.size;
+}
+
+// One search of the walk: a source entry of the table with the texts its hits need,
+// prepared once, so that the walk over a line is a short loop.
+struct WalkStep {
+    std::int32_t groupId = 0;
+    bool startsGroup = false;  // the search position goes back to 0
+    // The same source as the step before it finds nothing: that search went on to the end
+    // of the line, and this one starts where it ended.
+    bool repeatsSource = false;
+    std::string_view source;
+    std::array<Piece, 2> target;     // plain text, entity
+    std::array<Piece, 2> reportEnd;  // " [source -> target], "
+};
+
+std::vector<WalkStep> prepareWalk() {
+    std::vector<WalkStep> steps;
+    std::size_t plainEntry = 0;
+    for (std::size_t index = 0; ReplacementTable[index].groupId != 0; ++index) {
+        const ReplacementEntry& entry = ReplacementTable[index];
+        if (index == 0 || entry.groupId != ReplacementTable[index - 1].groupId) {
+            plainEntry = index;
+        }
+        if (index < plainEntry + 2) {
+            continue;  // the group's two targets
+        }
+        WalkStep step;
+        step.groupId = entry.groupId;
+        step.startsGroup = index == plainEntry + 2;
+        step.repeatsSource = !step.startsGroup && entry.text == ReplacementTable[index - 1].text;
+        step.source = entry.text;
+        for (const std::size_t kind : {0U, 1U}) {
+            const std::string_view target = ReplacementTable[plainEntry + kind].text;
+            step.target.at(kind) = pieceOf({target});
+            step.reportEnd.at(kind) = pieceOf({" [", entry.text, " -> ", target, "], "});
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
+const std::vector<WalkStep>& walkSteps() {
+    static const std::vector<WalkStep> steps = prepareWalk();
+    return steps;
+}
+
+[[gnu::always_inline]] inline void reportHit(Console& console, std::size_t position,
+                                             const Piece& reportEnd) {
+    char* at = placeText(roomFor(console), "\n- an Position ");
+    at = placeCount(at, position);
+    commit(console, placePiece(at, reportEnd));
+}
+
+// One backspace when the group's search position is 0, two otherwise.
+void closeSource(Console& console, std::size_t searchPosition) {
+    char* at = roomFor(console);
+    at[0] = '\b';
+    at[1] = '\b';
+    commit(console, at + (searchPosition != 0 ? 2 : 1));
+}
+
+[[gnu::always_inline]] inline std::size_t find(const std::string& line, std::string_view source,
+                                               std::size_t from) {
+    if (source.size() != 1) {
+        return line.find(source, from);
+    }
+    const void* hit = std::memchr(line.data() + from, source.front(), line.size() - from);
+    return hit == nullptr ? std::string::npos
+                          : static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
+}
+
+// Grows text so that `more` bytes and a padded piece fit behind its first length bytes.
+// Whole lines of hits grow it by half at a time, so building a line stays linear.
+void makeRoom(std::string& text, std::size_t length, std::size_t more) {
+    const std::size_t wanted = length + more + Piece::capacity;
+    if (wanted > text.size()) {
+        text.resize(std::max(wanted, text.size() + text.size() / 2));
+    }
+}
+
+void append(std::string& text, std::size_t& length, const char* bytes, std::size_t count) {
+    makeRoom(text, length, count);
+    std::memcpy(text.data() + length, bytes, count);
+    length += count;
+}
+
+// Replaces every occurrence of source at or after searchPosition by target and returns
+// the search position that follows: the index behind the last inserted target, or the
+// given one when nothing was found. The rewritten line is built in one pass into scratch,
+// so a line full of hits costs no more than copying it; reported positions are those the
+// hits have in the line as rewritten so far.
+std::size_t replaceSource(Console& console, std::string& line, std::string& scratch,
+                          std::string_view source, const Piece& target, const Piece& reportEnd,
+                          std::size_t searchPosition) {
+    std::size_t hit = find(line, source, searchPosition);
+    if (hit == std::string::npos) {
+        return searchPosition;
+    }
+    std::size_t length = 0;
+    append(scratch, length, line.data(), hit);
+    std::size_t nextSearchPosition = 0;
+    do {
+        reportHit(console, length + 1, reportEnd);
+        placePiece(scratch.data() + length, target);  // append left room for a piece
+        length += target.size;
+        nextSearchPosition = length;
+        const std::size_t rest = hit + source.size();
+        hit = find(line, source, rest);
+        append(scratch, length, line.data() + rest,
+               (hit == std::string::npos ? line.size() : hit) - rest);
+    } while (hit != std::string::npos);
+    scratch.resize(length);
+    line.swap(scratch);
+    return nextSearchPosition;
+}
+
+// ---- The walk in one pass --------------------------------------------------------------
+// Where every applied source is one byte that no target of an earlier group holds, each
+// group finds exactly the occurrences of its byte in the line as read, in order. One pass
+// over the line then finds the hits of all groups, and the position of a hit in the line
+// as rewritten so far is its index plus what the earlier hits of its own and the earlier
+// groups have added. This holds for the umlauts, and costs a table look-up per byte
+// instead of a search per source and a copy of the line per group.
+
+constexpr int largestGroupLimit = 19;
+constexpr std::size_t largestGroupCount = largestGroupLimit;
+
+struct OnePassGroup {
+    Piece target;
+    Piece reportEnd;
+    std::size_t growth = 0;  // how much longer a hit makes the line
+    // What a hit adds to the growth that each group sees: its growth for itself and every
+    // later group, nothing for the earlier ones.
+    std::array<std::uint32_t, largestGroupCount + 1> growthFor{};
+    Piece missed;  // the backspaces of its sources when it finds nothing
+    Piece found;   // and when it finds something
+};
+
+struct OnePassWalk {
+    bool usable = true;
+    bool sourcesAreHighBytes = true;
+    std::size_t longestTarget = 1;
+    std::array<std::uint8_t, 256> groupOfByte{};  // 1 + the group's place; 0: not a source
+    std::array<OnePassGroup, largestGroupCount> groups{};
+    std::size_t groupCount = 0;
+};
+
+// Longer lines take the walk step by step, which needs no room per byte and group.
+constexpr std::size_t onePassLineLimit = std::size_t{1} << 16;
+
+bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, std::size_t kind,
+              std::string& earlierTargets) {
+    const WalkStep& first = *sources.front();
+    if (first.source.size() != 1 || earlierTargets.find(first.source) != std::string::npos) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(first.source.front());
+    if (walk.groupOfByte[byte] != 0) {
+        return false;
+    }
+    for (const WalkStep* source : sources) {
+        if (source != &first && !source->repeatsSource) {
+            return false;
+        }
+    }
+    OnePassGroup group;
+    group.target = first.target.at(kind);
+    group.reportEnd = first.reportEnd.at(kind);
+    group.growth = group.target.size - 1;
+    group.missed = pieceOf({std::string(sources.size(), '\b')});
+    group.found = pieceOf({std::string(2 * sources.size(), '\b')});
+    for (std::size_t later = walk.groupCount; later < group.growthFor.size(); ++later) {
+        group.growthFor.at(later) = static_cast<std::uint32_t>(group.growth);
+    }
+    walk.groups.at(walk.groupCount++) = group;
+    walk.groupOfByte[byte] = static_cast<std::uint8_t>(walk.groupCount);
+    walk.sourcesAreHighBytes = walk.sourcesAreHighBytes && byte >= 0x80;
+    walk.longestTarget = std::max(walk.longestTarget, group.target.size);
+    earlierTargets += std::string_view(first.target.at(kind).bytes.data(), group.target.size);
+    earlierTargets += '\0';
+    return true;
+}
+
+OnePassWalk prepareOnePassWalk(int groupLimit, std::size_t kind) {
+    OnePassWalk walk;
+    std::string earlierTargets;
+    std::vector<const WalkStep*> sources;
+    const std::vector<WalkStep>& steps = walkSteps();
+    for (std::size_t index = 0; index < steps.size() && steps[index].groupId <= groupLimit;
+         ++index) {
+        sources.push_back(&steps[index]);
+        const bool groupEnds = index + 1 == steps.size() || steps[index + 1].startsGroup;
+        if (groupEnds) {
+            walk.usable = walk.usable && addGroup(walk, sources, kind, earlierTargets);
+            sources.clear();
+        }
+    }
+    return walk;
+}
+
+const OnePassWalk& onePassWalkFor(int groupLimit, bool useEntities) {
+    using Walks = std::array<std::array<OnePassWalk, 2>, largestGroupLimit + 1>;
+    static const Walks walks = [] {
+        Walks prepared;
+        for (int limit = 0; limit <= largestGroupLimit; ++limit) {
+            for (const std::size_t kind : {0U, 1U}) {
+                prepared.at(static_cast<std::size_t>(limit)).at(kind) =
+                    prepareOnePassWalk(limit, kind);
+            }
+        }
+        return prepared;
+    }();
+    const int limit = std::clamp(groupLimit, 0, largestGroupLimit);
+    return walks.at(static_cast<std::size_t>(limit)).at(useEntities ? 1 : 0);
+}
+
+// The state of one pass over a line: the rewritten line as far as it is built, and for
+// every group the positions of its hits, in the order of the line.
+struct OnePass {
+    const OnePassWalk& walk;
+    const char* in;
+    std::size_t size;
+    char* out;
+    std::size_t copied = 0;  // bytes of the line copied or replaced so far
+    // Where the next position of each group goes; group g's start at g * size.
+    std::array<std::uint32_t*, largestGroupCount> nextPosition{};
+    std::array<std::uint32_t, largestGroupCount + 1> growthUpTo{};  // added by groups <= g so far
+};
+
+// Copies the bytes from where the last hit ended to index. A short stretch inside the line
+// goes as one block of 16 bytes (the rewritten line has room behind it).
+[[gnu::always_inline]] inline void copyStretch(OnePass& pass, std::size_t index) {
+    const std::size_t count = index - pass.copied;
+    if (count <= 16 && pass.copied + 16 <= pass.size) {
+        std::memcpy(pass.out, pass.in + pass.copied, 16);
+    } else {
+        std::memcpy(pass.out, pass.in + pass.copied, count);
+    }
+    pass.out += count;
+}
+
+// Lanes: how many groups' growth to keep up to date, a fixed number so that it is a few
+// vector additions.
+template <std::size_t Lanes>
+[[gnu::always_inline]] inline void takeByte(OnePass& pass, std::size_t index, unsigned char byte) {
+    const std::uint32_t groupPlusOne = pass.walk.groupOfByte[byte];
+    if (groupPlusOne == 0) {
+        return;
+    }
+    const std::uint32_t group = groupPlusOne - 1;
+    const OnePassGroup& found = pass.walk.groups[group];
+    copyStretch(pass, index);
+    std::memcpy(pass.out, found.target.bytes.data(), Piece::capacity);
+    pass.out += found.target.size;
+    pass.copied = index + 1;
+    // Its position in the line as its group sees it: earlier hits of later groups have not
+    // been made yet.
+    *pass.nextPosition[group]++ = static_cast<std::uint32_t>(index) + pass.growthUpTo[group] + 1;
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        pass.growthUpTo[lane] += found.growthFor[lane];
+    }
+}
+
+template <std::size_t Lanes>
+void passOverLine(OnePass& pass, const unsigned char* bytes) {
+    std::size_t index = 0;
+    if (pass.walk.sourcesAreHighBytes && std::endian::native == std::endian::little) {
+        // Eight bytes at a time, looking only at the bytes of 0x80 or more: the others are
+        // no source. The lowest bit of the word is the first byte's.
+        constexpr std::uint64_t highBits = 0x8080808080808080U;
+        for (; index + 8 <= pass.size; index += 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes + index, 8);
+            for (std::uint64_t high = word & highBits; high != 0; high &= high - 1) {
+                const std::size_t offset = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                takeByte<Lanes>(pass, index + offset, bytes[index + offset]);
+            }
+        }
+    }
+    for (; index < pass.size; ++index) {
+        takeByte<Lanes>(pass, index, bytes[index]);
+    }
+}
+
+void walkInOnePass(Console& console, std::string& line, WalkScratch& scratch,
+                   const OnePassWalk& walk) {
+    const std::size_t size = line.size();
+    // Room for a hit of every group at every byte, and for every byte to become the longest
+    // target.
+    if (scratch.hits.size() < walk.groupCount * size) {
+        scratch.hits.resize(walk.groupCount * size);
+    }
+    const std::size_t room = size * walk.longestTarget + Piece::capacity + 16;
+    if (scratch.line.size() < room) {
+        scratch.line.resize(room);
+    }
+    OnePass pass{walk, line.data(), size, scratch.line.data()};
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        pass.nextPosition.at(group) = scratch.hits.data() + group * size;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    constexpr std::size_t fewGroups = 8;  // the umlauts and the sharp s are seven
+    if (walk.groupCount <= fewGroups) {
+        passOverLine<fewGroups>(pass, bytes);
+    } else {
+        passOverLine<largestGroupCount + 1>(pass, bytes);
+    }
+    if (pass.copied != 0) {
+        std::memcpy(pass.out, pass.in + pass.copied, size - pass.copied);
+        pass.out += size - pass.copied;
+        line.assign(scratch.line.data(), static_cast<std::size_t>(pass.out - scratch.line.data()));
+    }
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        const OnePassGroup& current = walk.groups[group];
+        const std::uint32_t* first = scratch.hits.data() + group * size;
+        for (const std::uint32_t* hit = first; hit != pass.nextPosition[group]; ++hit) {
+            reportHit(console, *hit, current.reportEnd);
+        }
+        const bool anyHit = pass.nextPosition[group] != first;
+        commit(console, placePiece(roomFor(console), anyHit ? current.found : current.missed));
+    }
+}
+
+void walkStepByStep(Console& console, std::string& line, std::string& scratch, int groupLimit,
+                    bool useEntities) {
+    const std::size_t kind = useEntities ? 1 : 0;
+    std::size_t searchPosition = 0;  // shared by all sources of a group
+    for (const WalkStep& step : walkSteps()) {
+        if (step.groupId > groupLimit) {
+            break;
+        }
+        if (step.startsGroup) {
+            searchPosition = 0;
+        }
+        if (!step.repeatsSource) {
+            searchPosition = replaceSource(console, line, scratch, step.source, step.target[kind],
+                                           step.reportEnd[kind], searchPosition);
+        }
+        closeSource(console, searchPosition);
+    }
+}
+
+}  // namespace
+
+void replaceInLine(Console& console, std::string& line, WalkScratch& scratch, int groupLimit,
+                   bool useEntities) {
+    const OnePassWalk& onePass = onePassWalkFor(groupLimit, useEntities);
+    if (onePass.usable && line.size() <= onePassLineLimit) {
+        walkInOnePass(console, line, scratch, onePass);
+    } else {
+        walkStepByStep(console, line, scratch.line, groupLimit, useEntities);
+    }
+}
+
+}  // namespace ryk
