@@ -99,6 +99,7 @@ void closeSource(Console& console, std::size_t searchPosition) {
     if (source.size() != 1) {
         return line.find(source, from);
     }
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a search, the line is not copied
     const void* hit = std::memchr(line.data() + from, source.front(), line.size() - from);
     return hit == nullptr ? std::string::npos
                           : static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
@@ -253,9 +254,9 @@ const OnePassWalk& onePassWalkFor(int groupLimit, bool useEntities) {
 // every group the positions of its hits, in the order of the line.
 struct OnePass {
     const OnePassWalk& walk;
-    const char* in;
-    std::size_t size;
-    char* out;
+    const char* in = nullptr;
+    std::size_t size = 0;
+    char* out = nullptr;
     std::size_t copied = 0;  // bytes of the line copied or replaced so far
     // Where the next position of each group goes; group g's start at g * size.
     std::array<std::uint32_t*, largestGroupCount> nextPosition{};

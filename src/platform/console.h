@@ -29,9 +29,11 @@ struct Console {
     bool flushEveryLine = false;
     // Output not yet handed to the stream: buffer[0, used). Between calls used stays below
     // consoleBlockSize, so a block and the room of roomFor always fit behind it.
-    std::unique_ptr<char[]>
-        buffer =  // NOLINT(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-        std::make_unique_for_overwrite<char[]>(2 * consoleBlockSize + consoleRoomLimit);  // NOLINT
+    // Not zero-filled: only the bytes before used are ever read.
+    // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    std::unique_ptr<char[]> buffer =
+        std::make_unique_for_overwrite<char[]>(2 * consoleBlockSize + consoleRoomLimit);
+    // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
     std::size_t used = 0;
 };
 

@@ -114,7 +114,9 @@ TEST(ReplacementWalk, ALongDenseLineIsRewrittenCompletely) {
 TEST(ReplacementWalk, LongAndShortLinesAreWalkedAlike) {
     std::string longLine;
     while (longLine.size() < 70000) {
-        longLine += "Gr\xFC\xDF" "e \xC4rger \xF6l ";
+        longLine +=
+            "Gr\xFC\xDF"
+            "e \xC4rger \xF6l ";
     }
     const auto walk = [](std::string line) {
         test::CapturedConsole captured;
