@@ -1,7 +1,6 @@
 // POSIX implementation of the platform services.
 #include "platform/platform.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,11 +15,6 @@
 
 namespace ryk::platform {
 
-struct Listing {
-    DIR* directory;
-    std::string pattern;
-};
-
 struct TextFile {
     int descriptor;
     bool failed = false;
@@ -29,10 +23,6 @@ struct TextFile {
 };
 
 namespace {
-
-bool endsInSeparator(const std::string& path) {
-    return !path.empty() && (path.back() == '/' || path.back() == '\\');
-}
 
 bool isDirectory(const std::string& path) {
     struct stat status {};
@@ -89,37 +79,6 @@ std::string absolutePath(const std::string& path) {
     const std::filesystem::path current = std::filesystem::current_path(error);
     return (current / path).lexically_normal().string();
 }
-
-void ListingCloser::operator()(Listing* listing) const noexcept {
-    ::closedir(listing->directory);
-    delete listing;
-}
-
-ListingHandle openListing(const std::string& path) {
-    DIR* directory = path.empty() ? nullptr : ::opendir(path.c_str());
-    if (directory == nullptr) {
-        return nullptr;
-    }
-    std::string pattern = absolutePath(path);
-    if (!endsInSeparator(pattern)) {
-        pattern += '/';
-    }
-    pattern += '*';
-    return ListingHandle(new Listing{directory, std::move(pattern)});
-}
-
-const std::string& searchPattern(const Listing& listing) { return listing.pattern; }
-
-bool readEntry(Listing& listing, std::string& name) {
-    const dirent* entry = ::readdir(listing.directory);
-    if (entry == nullptr) {
-        return false;
-    }
-    name.assign(entry->d_name);  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
-    return true;
-}
-
-void rewindListing(Listing& listing) { ::rewinddir(listing.directory); }
 
 bool renameWithoutReplacing(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {

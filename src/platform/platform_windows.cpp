@@ -8,7 +8,6 @@
 #include <shellapi.h>
 
 #include <direct.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -19,11 +18,6 @@
 
 namespace ryk::platform {
 
-struct Listing {
-    DIR* directory;
-    std::string pattern;
-};
-
 struct TextFile {
     std::FILE* stream;
     bool failed = false;
@@ -32,10 +26,6 @@ struct TextFile {
 };
 
 namespace {
-
-bool endsInSeparator(const std::string& path) {
-    return !path.empty() && (path.back() == '/' || path.back() == '\\');
-}
 
 constexpr std::size_t streamBufferSize = 1 << 16;
 
@@ -94,37 +84,6 @@ std::string absolutePath(const std::string& path) {
     std::free(full);  // NOLINT(cppcoreguidelines-no-malloc): the runtime allocated it
     return result;
 }
-
-void ListingCloser::operator()(Listing* listing) const noexcept {
-    closedir(listing->directory);
-    delete listing;
-}
-
-ListingHandle openListing(const std::string& path) {
-    DIR* directory = path.empty() ? nullptr : opendir(path.c_str());
-    if (directory == nullptr) {
-        return nullptr;
-    }
-    std::string pattern = absolutePath(path);
-    if (!endsInSeparator(pattern)) {
-        pattern += '\\';
-    }
-    pattern += '*';
-    return ListingHandle(new Listing{directory, std::move(pattern)});
-}
-
-const std::string& searchPattern(const Listing& listing) { return listing.pattern; }
-
-bool readEntry(Listing& listing, std::string& name) {
-    const dirent* entry = readdir(listing.directory);
-    if (entry == nullptr) {
-        return false;
-    }
-    name.assign(entry->d_name);  // NOLINT(cppcoreguidelines-pro-bounds-array-to-pointer-decay)
-    return true;
-}
-
-void rewindListing(Listing& listing) { rewinddir(listing.directory); }
 
 // The runtime's rename moves without MOVEFILE_REPLACE_EXISTING, so it fails whenever a
 // file or directory of the new name exists: exactly the never-replacing rename we need.

@@ -45,9 +45,7 @@ protected:
     test::TemporaryDirectory directory;
     test::CapturedConsole captured;
 
-    std::string pattern() const {
-        return directory.path().string() + platform::pathSeparator() + "*";
-    }
+    std::string pattern() const { return test::searchPatternOf(directory.path().string()); }
     void file(const std::string& name, const std::string& text) {
         test::writeFile(directory / name, text);
     }

@@ -19,9 +19,7 @@ protected:
     test::TemporaryDirectory directory;
     test::CapturedConsole captured;
 
-    std::string pattern() const {
-        return directory.path().string() + platform::pathSeparator() + "*";
-    }
+    std::string pattern() const { return test::searchPatternOf(directory.path().string()); }
     void run(const platform::FileOperations& operations = {}) {
         convertDirectory(captured.console, directory.path().string(), 7, false, operations);
     }

@@ -81,7 +81,7 @@ protected:
 
     void SetUp() override { fs::create_directory(target); }
 
-    std::string pattern() const { return target.string() + separator() + "*"; }
+    std::string pattern() const { return test::searchPatternOf(target.string()); }
     void file(const std::string& name, const std::string& text) const {
         test::writeFile(target / name, text);
     }

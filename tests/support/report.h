@@ -89,6 +89,11 @@ inline std::string cascadeClosing(int count) {
     return std::to_string(count) + " Dateien durch die 2. stufige Kaskade gefuehrt!";
 }
 
+// The pattern the program lists an absolute directory with.
+inline std::string searchPatternOf(const std::string& directory) {
+    return directory + platform::pathSeparator() + "*";
+}
+
 inline std::string directoryOpened(const std::string& searchPattern) {
     return "Verzeichnis " + searchPattern +
            " existiert, wird aufgesucht und Inhalt kann gelesen werden!\n";
