@@ -7,6 +7,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "convert/file_converter.h"
 #include "german_text.h"
@@ -54,17 +55,14 @@ void reportThroughput(benchmark::State& state, const std::string& original) {
     state.counters["line_bytes"] = static_cast<double>(original.size());
 }
 
-// The line is restored before every walk, since the walk rewrites it in place; the copy
-// is part of what is timed and small against the walk.
 void walkIntoDiscard(benchmark::State& state, const std::string& original, bool useEntities) {
     DiscardingBuffer discard;
     std::ostream sink(&discard);
     ryk::Console console{sink, sink};
-    std::string line;
     ryk::WalkScratch scratch;
     for (auto _ : state) {
-        line = original;
-        ryk::replaceInLine(console, line, scratch, groupLimit, useEntities);
+        const std::string_view line =
+            ryk::replaceInLine(console, original, scratch, groupLimit, useEntities);
         benchmark::DoNotOptimize(line.data());
     }
     reportThroughput(state, original);
@@ -75,12 +73,12 @@ void walkIntoDiscard(benchmark::State& state, const std::string& original, bool 
 void walkIntoStringStream(benchmark::State& state, const std::string& original, bool useEntities) {
     std::ostringstream report;
     ryk::Console console{report, report};
-    std::string line;
     ryk::WalkScratch scratch;
     for (auto _ : state) {
-        line = original;
-        ryk::replaceInLine(console, line, scratch, groupLimit, useEntities);
+        const std::string_view line =
+            ryk::replaceInLine(console, original, scratch, groupLimit, useEntities);
         ryk::flush(console);
+        benchmark::DoNotOptimize(line.data());
         benchmark::DoNotOptimize(report.tellp());
         report.str(std::string{});
     }

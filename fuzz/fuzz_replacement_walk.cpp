@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // not matter.
     static ryk::WalkScratch scratch;
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    std::string rewritten = line;
-    ryk::replaceInLine(captured.console, rewritten, scratch, groupLimit, useEntities);
+    const std::string rewritten(
+        ryk::replaceInLine(captured.console, line, scratch, groupLimit, useEntities));
 
     std::string expectedLine = line;
     const std::string expectedReport =

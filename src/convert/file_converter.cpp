@@ -1,6 +1,8 @@
 #include "convert/file_converter.h"
 
+#include <array>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "convert/replacement_walk.h"
@@ -33,27 +35,33 @@ struct LineReader {
     std::string block = std::string(fileBlockSize, '\0');
     std::size_t begin = 0;
     std::size_t end = 0;
+    std::string carried{};  // a line that goes on past the end of the block
+};
+
+struct Line {
+    std::string_view text;  // valid until the next line is read
+    LineEnd end = LineEnd::lineFeed;
 };
 
 // A CR before the line feed belongs to the line end, not to the line, unless the runtime's
 // text mode has already taken it away.
-LineEnd lineFeedEnding(const LineReader& reader, std::string& line) {
-    if (reader.carriageReturnsReachUs && !line.empty() && line.back() == '\r') {
-        line.pop_back();
-        return LineEnd::carriageReturnLineFeed;
+Line lineEndingInLineFeed(const LineReader& reader, std::string_view text) {
+    if (reader.carriageReturnsReachUs && text.ends_with('\r')) {
+        text.remove_suffix(1);
+        return {text, LineEnd::carriageReturnLineFeed};
     }
-    return LineEnd::lineFeed;
+    return {text, LineEnd::lineFeed};
 }
 
-// Reads the next line into line, without its line end.
-LineEnd readLine(LineReader& reader, std::string& line) {
-    line.clear();
+// Reads the next line, without its line end. A line that lies in the block is not copied.
+Line readLine(LineReader& reader) {
+    reader.carried.clear();
     for (;;) {
         if (reader.begin == reader.end) {
             const std::ptrdiff_t count =
                 platform::readBytes(reader.file, reader.block.data(), reader.block.size());
             if (count <= 0) {
-                return count == 0 ? LineEnd::endOfInput : LineEnd::readError;
+                return {reader.carried, count == 0 ? LineEnd::endOfInput : LineEnd::readError};
             }
             reader.begin = 0;
             reader.end = static_cast<std::size_t>(count);
@@ -62,18 +70,27 @@ LineEnd readLine(LineReader& reader, std::string& line) {
         const std::size_t available = reader.end - reader.begin;
         const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
         if (lineFeed != nullptr) {
-            line.append(start, static_cast<std::size_t>(lineFeed - start));
-            reader.begin += static_cast<std::size_t>(lineFeed - start) + 1;
-            return lineFeedEnding(reader, line);
+            std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
+            reader.begin += text.size() + 1;
+            if (!reader.carried.empty()) {
+                reader.carried.append(text);
+                text = reader.carried;
+            }
+            return lineEndingInLineFeed(reader, text);
         }
-        line.append(start, available);
+        reader.carried.append(start, available);
         reader.begin = reader.end;
     }
 }
 
+// Collects lines into blocks of at least fileBlockSize bytes before they go to the file.
 struct LineWriter {
     platform::TextFile& file;
-    std::string pending{};
+    // Between calls used stays below fileBlockSize, so a shorter line and its end fit.
+    // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(2 * fileBlockSize);
+    // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    std::size_t used = 0;
 };
 
 // A failure stays recorded in the file and is reported when it is closed.
@@ -82,8 +99,8 @@ void writeThrough(LineWriter& writer, std::string_view bytes) {
 }
 
 void drain(LineWriter& writer) {
-    writeThrough(writer, writer.pending);
-    writer.pending.clear();
+    writeThrough(writer, {writer.block.get(), writer.used});
+    writer.used = 0;
 }
 
 std::string_view lineEndBytes(LineEnd end) {
@@ -99,17 +116,21 @@ std::string_view lineEndBytes(LineEnd end) {
     return {};
 }
 
-// Collects lines into blocks; a line longer than a block goes to the file directly, so
-// that it is never held twice.
+void collect(LineWriter& writer, std::string_view bytes) {
+    std::memcpy(writer.block.get() + writer.used, bytes.data(), bytes.size());
+    writer.used += bytes.size();
+}
+
+// A line of a block or more goes to the file directly, so that it is never held twice.
 void writeLine(LineWriter& writer, std::string_view line, LineEnd end) {
     if (line.size() >= fileBlockSize) {
         drain(writer);
         writeThrough(writer, line);
     } else {
-        writer.pending.append(line);
+        collect(writer, line);
     }
-    writer.pending.append(lineEndBytes(end));
-    if (writer.pending.size() >= fileBlockSize) {
+    collect(writer, lineEndBytes(end));
+    if (writer.used >= fileBlockSize) {
         drain(writer);
     }
 }
@@ -121,9 +142,30 @@ void reportFileProblem(Console& console, const std::string& path, std::string_vi
     writeError(console, message);
 }
 
-void reportLine(Console& console, std::size_t lineNumber, std::string_view line) {
+// The number of the line being read, as decimal text: counting up digit by digit costs
+// less than converting every line's number.
+struct LineNumber {
+    std::array<char, 24> digits{'0'};  // the text is digits[0, length)
+    std::size_t length = 1;
+};
+
+void countLine(LineNumber& number) {
+    for (std::size_t at = number.length; at-- > 0;) {
+        if (number.digits[at] != '9') {
+            ++number.digits[at];
+            return;
+        }
+        number.digits[at] = '0';
+    }
+    number.digits[0] = '1';  // all nines became zeros
+    number.digits[number.length++] = '0';
+}
+
+void reportLine(Console& console, const LineNumber& lineNumber, std::string_view line) {
     endLine(console);
-    char* at = placeCount(roomFor(console), lineNumber);
+    char* at = roomFor(console);
+    std::memcpy(at, lineNumber.digits.data(), lineNumber.digits.size());
+    at += lineNumber.length;
     *at++ = '(';
     at = placeCount(at, line.size());
     commit(console, placeText(at, "): "));
@@ -154,16 +196,15 @@ void convertFile(Console& console, int groupLimit, bool useEntities, const std::
 
     LineReader reader{*input};
     LineWriter writer{*output};
-    std::string line;
     WalkScratch scratch;
-    std::size_t lineNumber = 0;
+    LineNumber lineNumber;
     LineEnd end = LineEnd::lineFeed;
     do {
-        end = readLine(reader, line);
-        ++lineNumber;
-        reportLine(console, lineNumber, line);
-        replaceInLine(console, line, scratch, groupLimit, useEntities);
-        writeLine(writer, line, end);
+        const Line line = readLine(reader);
+        end = line.end;
+        countLine(lineNumber);
+        reportLine(console, lineNumber, line.text);
+        writeLine(writer, replaceInLine(console, line.text, scratch, groupLimit, useEntities), end);
     } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
 
     drain(writer);

@@ -79,11 +79,11 @@ const std::vector<WalkStep>& walkSteps() {
     return steps;
 }
 
-[[gnu::always_inline]] inline void reportHit(Console& console, std::size_t position,
+[[gnu::always_inline]] inline char* placeHit(char* at, std::size_t position,
                                              const Piece& reportEnd) {
-    char* at = placeText(roomFor(console), "\n- an Position ");
+    at = placeText(at, "\n- an Position ");
     at = placeCount(at, position);
-    commit(console, placePiece(at, reportEnd));
+    return placePiece(at, reportEnd);
 }
 
 // One backspace when the group's search position is 0, two otherwise.
@@ -136,7 +136,7 @@ std::size_t replaceSource(Console& console, std::string& line, std::string& scra
     append(scratch, length, line.data(), hit);
     std::size_t nextSearchPosition = 0;
     do {
-        reportHit(console, length + 1, reportEnd);
+        commit(console, placeHit(roomFor(console), length + 1, reportEnd));
         placePiece(scratch.data() + length, target);  // append left room for a piece
         length += target.size;
         nextSearchPosition = length;
@@ -259,7 +259,7 @@ struct OnePass {
     char* out = nullptr;
     std::size_t copied = 0;  // bytes of the line copied or replaced so far
     // Where the next position of each group goes; group g's start at g * size.
-    std::array<std::uint32_t*, largestGroupCount> nextPosition{};
+    std::uint32_t** nextPosition = nullptr;
     std::array<std::uint32_t, largestGroupCount + 1> growthUpTo{};  // added by groups <= g so far
 };
 
@@ -297,20 +297,37 @@ template <std::size_t Lanes>
     }
 }
 
+// The bits 0x80 of the eight bytes at bytes; the lowest is the first byte's.
+std::uint64_t highBitsOf(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, 8);
+    return word & 0x8080808080808080U;
+}
+
+template <std::size_t Lanes>
+[[gnu::always_inline]] inline void takeHighBytes(OnePass& pass, const unsigned char* bytes,
+                                                 std::size_t start, std::uint64_t highBits) {
+    for (; highBits != 0; highBits &= highBits - 1) {
+        const std::size_t index = start + static_cast<std::size_t>(std::countr_zero(highBits)) / 8;
+        takeByte<Lanes>(pass, index, bytes[index]);
+    }
+}
+
 template <std::size_t Lanes>
 void passOverLine(OnePass& pass, const unsigned char* bytes) {
     std::size_t index = 0;
     if (pass.walk.sourcesAreHighBytes && std::endian::native == std::endian::little) {
         // Eight bytes at a time, looking only at the bytes of 0x80 or more: the others are
-        // no source. The lowest bit of the word is the first byte's.
-        constexpr std::uint64_t highBits = 0x8080808080808080U;
+        // no source.
         for (; index + 8 <= pass.size; index += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, bytes + index, 8);
-            for (std::uint64_t high = word & highBits; high != 0; high &= high - 1) {
-                const std::size_t offset = static_cast<std::size_t>(std::countr_zero(high)) / 8;
-                takeByte<Lanes>(pass, index + offset, bytes[index + offset]);
-            }
+            takeHighBytes<Lanes>(pass, bytes, index, highBitsOf(bytes + index));
+        }
+        // The rest as the end of the last eight bytes, without those already taken.
+        if (index < pass.size && pass.size >= 8) {
+            const std::size_t start = pass.size - 8;
+            const std::uint64_t taken = ~(~std::uint64_t{0} << (8 * (index - start)));
+            takeHighBytes<Lanes>(pass, bytes, start, highBitsOf(bytes + start) & ~taken);
+            index = pass.size;
         }
     }
     for (; index < pass.size; ++index) {
@@ -318,8 +335,33 @@ void passOverLine(OnePass& pass, const unsigned char* bytes) {
     }
 }
 
-void walkInOnePass(Console& console, std::string& line, WalkScratch& scratch,
-                   const OnePassWalk& walk) {
+// The hits of each group in turn, then its backspaces. The write position stays in a
+// register; the console learns it when a block is full.
+void reportInOnePass(Console& console, const OnePassWalk& walk, const std::uint32_t* hits,
+                     std::size_t size, const std::uint32_t* const* hitsEnd) {
+    char* at = roomFor(console);
+    char* const end = blockEnd(console);
+    const auto keepInBlock = [&] {
+        if (at >= end) {
+            commit(console, at);
+            at = roomFor(console);
+        }
+    };
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        const OnePassGroup& current = walk.groups[group];
+        const std::uint32_t* first = hits + group * size;
+        for (const std::uint32_t* hit = first; hit != hitsEnd[group]; ++hit) {
+            at = placeHit(at, *hit, current.reportEnd);
+            keepInBlock();
+        }
+        at = placePiece(at, hitsEnd[group] != first ? current.found : current.missed);
+        keepInBlock();
+    }
+    commit(console, at);
+}
+
+std::string_view walkInOnePass(Console& console, std::string_view line, WalkScratch& scratch,
+                               const OnePassWalk& walk) {
     const std::size_t size = line.size();
     // Room for a hit of every group at every byte, and for every byte to become the longest
     // target.
@@ -330,9 +372,13 @@ void walkInOnePass(Console& console, std::string& line, WalkScratch& scratch,
     if (scratch.line.size() < room) {
         scratch.line.resize(room);
     }
+    if (scratch.hitsEnd.size() < walk.groupCount) {
+        scratch.hitsEnd.resize(walk.groupCount);
+    }
     OnePass pass{walk, line.data(), size, scratch.line.data()};
+    pass.nextPosition = scratch.hitsEnd.data();
     for (std::size_t group = 0; group < walk.groupCount; ++group) {
-        pass.nextPosition.at(group) = scratch.hits.data() + group * size;
+        pass.nextPosition[group] = scratch.hits.data() + group * size;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     constexpr std::size_t fewGroups = 8;  // the umlauts and the sharp s are seven
@@ -341,24 +387,22 @@ void walkInOnePass(Console& console, std::string& line, WalkScratch& scratch,
     } else {
         passOverLine<largestGroupCount + 1>(pass, bytes);
     }
+    std::string_view rewritten = line;
     if (pass.copied != 0) {
         std::memcpy(pass.out, pass.in + pass.copied, size - pass.copied);
         pass.out += size - pass.copied;
-        line.assign(scratch.line.data(), static_cast<std::size_t>(pass.out - scratch.line.data()));
+        rewritten = {scratch.line.data(), static_cast<std::size_t>(pass.out - scratch.line.data())};
     }
-    for (std::size_t group = 0; group < walk.groupCount; ++group) {
-        const OnePassGroup& current = walk.groups[group];
-        const std::uint32_t* first = scratch.hits.data() + group * size;
-        for (const std::uint32_t* hit = first; hit != pass.nextPosition[group]; ++hit) {
-            reportHit(console, *hit, current.reportEnd);
-        }
-        const bool anyHit = pass.nextPosition[group] != first;
-        commit(console, placePiece(roomFor(console), anyHit ? current.found : current.missed));
-    }
+    reportInOnePass(console, walk, scratch.hits.data(), size, pass.nextPosition);
+    return rewritten;
 }
 
-void walkStepByStep(Console& console, std::string& line, std::string& scratch, int groupLimit,
-                    bool useEntities) {
+// Kept out of line, so that the common walk in one pass is not slowed by its registers.
+[[gnu::noinline]] std::string_view walkStepByStep(Console& console, std::string_view text,
+                                                  WalkScratch& scratch, int groupLimit,
+                                                  bool useEntities) {
+    std::string& line = scratch.line;
+    line.assign(text);
     const std::size_t kind = useEntities ? 1 : 0;
     std::size_t searchPosition = 0;  // shared by all sources of a group
     for (const WalkStep& step : walkSteps()) {
@@ -369,23 +413,23 @@ void walkStepByStep(Console& console, std::string& line, std::string& scratch, i
             searchPosition = 0;
         }
         if (!step.repeatsSource) {
-            searchPosition = replaceSource(console, line, scratch, step.source, step.target[kind],
-                                           step.reportEnd[kind], searchPosition);
+            searchPosition = replaceSource(console, line, scratch.spare, step.source,
+                                           step.target[kind], step.reportEnd[kind], searchPosition);
         }
         closeSource(console, searchPosition);
     }
+    return line;
 }
 
 }  // namespace
 
-void replaceInLine(Console& console, std::string& line, WalkScratch& scratch, int groupLimit,
-                   bool useEntities) {
+std::string_view replaceInLine(Console& console, std::string_view line, WalkScratch& scratch,
+                               int groupLimit, bool useEntities) {
     const OnePassWalk& onePass = onePassWalkFor(groupLimit, useEntities);
     if (onePass.usable && line.size() <= onePassLineLimit) {
-        walkInOnePass(console, line, scratch, onePass);
-    } else {
-        walkStepByStep(console, line, scratch.line, groupLimit, useEntities);
+        return walkInOnePass(console, line, scratch, onePass);
     }
+    return walkStepByStep(console, line, scratch, groupLimit, useEntities);
 }
 
 }  // namespace ryk

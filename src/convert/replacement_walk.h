@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -13,12 +14,15 @@ namespace ryk {
 // Working space of the replacement walk, kept from line to line so that no line allocates.
 struct WalkScratch {
     std::string line;
+    std::string spare;
     std::vector<std::uint32_t> hits;
+    std::vector<std::uint32_t*> hitsEnd;
 };
 
-// The replacement walk over one line: rewrites line in place and reports every hit and
-// the backspaces that close each source entry.
-void replaceInLine(Console& console, std::string& line, WalkScratch& scratch, int groupLimit,
-                   bool useEntities);
+// The replacement walk over one line: reports every hit and the backspaces that close each
+// source entry, and returns the rewritten line. That is line itself when nothing was
+// replaced, otherwise text in scratch, valid until scratch is used again.
+std::string_view replaceInLine(Console& console, std::string_view line, WalkScratch& scratch,
+                               int groupLimit, bool useEntities);
 
 }  // namespace ryk

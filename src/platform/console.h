@@ -50,6 +50,10 @@ void writeThrough(Console& console, std::string_view text);
 // tells how far they went.
 inline char* roomFor(Console& console) { return console.buffer.get() + console.used; }
 
+// Short texts may be placed one after the other from roomFor without a commit in between
+// as long as each starts before blockEnd; one commit then tells how far they all went.
+inline char* blockEnd(Console& console) { return console.buffer.get() + consoleBlockSize; }
+
 inline void commit(Console& console, const char* end) {
     console.used = static_cast<std::size_t>(end - console.buffer.get());
     if (console.used >= consoleBlockSize) {
@@ -85,6 +89,16 @@ char* placeNumber(char* at, Integer number, int base = 10) {
     return std::to_chars(at, at + 24, number, base).ptr;
 }
 
+// "00" to "99", so that two digits are placed as one copy.
+inline constexpr std::array<char, 200> decimalDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t number = 0; number < 100; ++number) {
+        pairs.at(2 * number) = static_cast<char>('0' + number / 10);
+        pairs.at(2 * number + 1) = static_cast<char>('0' + number % 10);
+    }
+    return pairs;
+}();
+
 // placeNumber for the counts and positions of the report, most of which have one or two
 // digits.
 inline char* placeCount(char* at, std::size_t count) {
@@ -93,14 +107,12 @@ inline char* placeCount(char* at, std::size_t count) {
         return at + 1;
     }
     if (count < 100) {
-        at[0] = static_cast<char>('0' + count / 10);
-        at[1] = static_cast<char>('0' + count % 10);
+        std::memcpy(at, &decimalDigitPairs[2 * count], 2);
         return at + 2;
     }
     if (count < 1000) {
-        at[0] = static_cast<char>('0' + count / 100);
-        at[1] = static_cast<char>('0' + count / 10 % 10);
-        at[2] = static_cast<char>('0' + count % 10);
+        *at = static_cast<char>('0' + count / 100);
+        std::memcpy(at + 1, &decimalDigitPairs[2 * (count % 100)], 2);
         return at + 3;
     }
     return placeNumber(at, count);

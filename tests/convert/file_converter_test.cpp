@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/console_capture.h"
 #include "support/report.h"
@@ -88,6 +90,51 @@ TEST_F(ConvertFile, LinesLongerThanABlockAndManyLinesSurviveWhole) {
     }
     expected += std::string(300000, 'x') + "&Auml;\n" + repeat("&auml;", 70000);
     EXPECT_EQ(test::readFile(output()), test::inTextMode(expected));
+}
+
+// Lines are read in blocks of 64 KiB: one line's CR ends the first block and its line feed
+// starts the second, another line runs on from the second block into the third. The line
+// numbers pass from one to five digits.
+TEST_F(ConvertFile, LinesAcrossBlockEndsAndTheirNumbersAreReportedWhole) {
+    constexpr std::size_t blockSize = std::size_t{1} << 16;
+    std::vector<std::string> lines;
+    std::string text;
+    const auto add = [&](const std::string& line) {
+        lines.push_back(line);
+        text += line + "\r\n";
+    };
+    while (text.size() < blockSize - 8) {
+        add("a\xFC");
+    }
+    add(std::string(blockSize - 1 - text.size(), 'b'));  // its CR is the block's last byte
+    while (text.size() < 2 * blockSize - 50) {
+        add("a\xFC");
+    }
+    add(std::string(100, 'c'));
+    add("a\xFC");
+    ASSERT_EQ(text[blockSize - 1], '\r');
+    convert(text);
+
+    std::string expectedReport =
+        std::string(test::converterHeading) + std::string(test::columnHeader);
+    std::string expectedText;
+    const std::string umlautReport =
+        repeat(miss, 7) + hit(2, "\xFC", "ue") + std::string(after) + std::string(miss);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const bool withUmlaut = lines[index] == "a\xFC";
+        expectedReport += test::lineReport(static_cast<int>(index + 1), lines[index]) +
+                          (withUmlaut ? umlautReport : test::nothingFound());
+        expectedText += (withUmlaut ? std::string("aue") : lines[index]) + "\r\n";
+    }
+    expectedReport +=
+        test::lineReport(static_cast<int>(lines.size() + 1), "") + test::nothingFound();
+    const std::string report = captured.output();
+    const auto difference =
+        std::mismatch(report.begin(), report.end(), expectedReport.begin(), expectedReport.end());
+    EXPECT_TRUE(report == expectedReport)
+        << "the report differs from byte " << (difference.first - report.begin()) << " on: "
+        << report.substr(static_cast<std::size_t>(difference.first - report.begin()), 80);
+    EXPECT_EQ(test::readFile(output()), expectedText);
 }
 
 TEST_F(ConvertFile, AMissingInputIsReportedAndNoOutputIsCreated) {

@@ -31,10 +31,10 @@ class ReplacementWalk : public testing::TestWithParam<WalkCase> {};
 TEST_P(ReplacementWalk, RewritesTheLineAndReportsEveryHit) {
     const WalkCase& walk = GetParam();
     test::CapturedConsole captured;
-    std::string line = walk.line;
     WalkScratch scratch;
-    replaceInLine(captured.console, line, scratch, walk.groupLimit, walk.useEntities);
-    EXPECT_EQ(line, walk.rewritten);
+    EXPECT_EQ(
+        replaceInLine(captured.console, walk.line, scratch, walk.groupLimit, walk.useEntities),
+        walk.rewritten);
     EXPECT_EQ(captured.output(), walk.report);
 }
 
@@ -98,13 +98,38 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(after)}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
+// The walk looks at eight bytes at a time and at the end of a line at the last eight, which
+// overlap those before them: every hit is found once, wherever it lies.
+TEST(ReplacementWalk, FindsAHitAtEveryPlaceOfLinesOfAnyLength) {
+    for (std::size_t size = 1; size <= 20; ++size) {
+        for (std::size_t place = 0; place < size; ++place) {
+            std::string line(size, 'a');
+            line[place] = '\xF6';
+            line.back() = place + 1 == size ? '\xF6' : '\xDF';
+            std::string rewritten = line.substr(0, place) + "oe" + line.substr(place + 1);
+            std::string report =
+                repeat(miss, 5) + hit(place + 1, "\xF6", "oe") + std::string(after);
+            if (place + 1 == size) {
+                report += repeat(miss, 3);
+            } else {
+                rewritten = rewritten.substr(0, rewritten.size() - 1) + "sz";
+                report += repeat(miss, 2) + hit(size + 1, "\xDF", "sz") + std::string(after);
+            }
+            test::CapturedConsole captured;
+            WalkScratch scratch;
+            EXPECT_EQ(replaceInLine(captured.console, line, scratch, 7, false), rewritten)
+                << "size " << size << ", place " << place;
+            EXPECT_EQ(captured.output(), report) << "size " << size << ", place " << place;
+        }
+    }
+}
+
 TEST(ReplacementWalk, ALongDenseLineIsRewrittenCompletely) {
     constexpr std::size_t count = 200000;
-    std::string line(count, '\xFC');
+    const std::string line(count, '\xFC');
     WalkScratch scratch;
     test::CapturedConsole captured;
-    replaceInLine(captured.console, line, scratch, 7, false);
-    EXPECT_EQ(line, repeat("ue", count));
+    EXPECT_EQ(replaceInLine(captured.console, line, scratch, 7, false), repeat("ue", count));
     const std::string report = captured.output();
     EXPECT_NE(report.find(hit(2 * count - 1, "\xFC", "ue")), std::string::npos);
 }
@@ -118,11 +143,11 @@ TEST(ReplacementWalk, LongAndShortLinesAreWalkedAlike) {
             "Gr\xFC\xDF"
             "e \xC4rger \xF6l ";
     }
-    const auto walk = [](std::string line) {
+    const auto walk = [](const std::string& line) {
         test::CapturedConsole captured;
         WalkScratch scratch;
-        replaceInLine(captured.console, line, scratch, 7, true);
-        return std::make_pair(line, captured.output());
+        std::string rewritten(replaceInLine(captured.console, line, scratch, 7, true));
+        return std::make_pair(rewritten, captured.output());
     };
     const auto [longRewritten, longReport] = walk(longLine);
     const auto [shortRewritten, shortReport] = walk(longLine.substr(0, 60000));
