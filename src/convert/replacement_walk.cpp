@@ -94,7 +94,7 @@ void closeSource(Console& console, std::size_t searchPosition) {
     commit(console, at + (searchPosition != 0 ? 2 : 1));
 }
 
-[[gnu::always_inline]] inline std::size_t find(const std::string& line, std::string_view source,
+[[gnu::always_inline]] inline std::size_t find(std::string_view line, std::string_view source,
                                                std::size_t from) {
     if (source.size() != 1) {
         return line.find(source, from);
@@ -105,48 +105,54 @@ void closeSource(Console& console, std::size_t searchPosition) {
                           : static_cast<std::size_t>(static_cast<const char*>(hit) - line.data());
 }
 
-// Grows text so that `more` bytes and a padded piece fit behind its first length bytes.
-// Whole lines of hits grow it by half at a time, so building a line stays linear.
-void makeRoom(std::string& text, std::size_t length, std::size_t more) {
-    const std::size_t wanted = length + more + Piece::capacity;
-    if (wanted > text.size()) {
-        text.resize(std::max(wanted, text.size() + text.size() / 2));
+// How often source occurs from the hit at `first` on, without overlaps.
+std::size_t occurrencesFrom(std::string_view line, std::string_view source, std::size_t first) {
+    if (source.size() == 1) {
+        return static_cast<std::size_t>(
+            std::count(line.begin() + static_cast<std::ptrdiff_t>(first), line.end(), source[0]));
     }
-}
-
-void append(std::string& text, std::size_t& length, const char* bytes, std::size_t count) {
-    makeRoom(text, length, count);
-    std::memcpy(text.data() + length, bytes, count);
-    length += count;
+    std::size_t count = 0;
+    for (std::size_t hit = first; hit != std::string_view::npos;
+         hit = find(line, source, hit + source.size())) {
+        ++count;
+    }
+    return count;
 }
 
 // Replaces every occurrence of source at or after searchPosition by target and returns
 // the search position that follows: the index behind the last inserted target, or the
-// given one when nothing was found. The rewritten line is built in one pass into scratch,
-// so a line full of hits costs no more than copying it; reported positions are those the
-// hits have in the line as rewritten so far.
-std::size_t replaceSource(Console& console, std::string& line, std::string& scratch,
+// given one when nothing was found. The rewritten line is built in one pass into `into`,
+// sized once for it, which line then shows: a line full of hits costs no more than copying
+// it, and holds no more memory than it needs. Reported positions are those the hits have in
+// the line as rewritten so far.
+std::size_t replaceSource(Console& console, std::string_view& line, std::string& into,
                           std::string_view source, const Piece& target, const Piece& reportEnd,
                           std::size_t searchPosition) {
     std::size_t hit = find(line, source, searchPosition);
     if (hit == std::string::npos) {
         return searchPosition;
     }
-    std::size_t length = 0;
-    append(scratch, length, line.data(), hit);
+    const std::size_t hits = occurrencesFrom(line, source, hit);
+    const std::size_t rewrittenSize = line.size() - hits * source.size() + hits * target.size;
+    into.resize(rewrittenSize + Piece::capacity);  // room for the last target's padding
+    char* const begin = into.data();
+    char* out = begin;
+    std::memcpy(out, line.data(), hit);
+    out += hit;
     std::size_t nextSearchPosition = 0;
     do {
-        commit(console, placeHit(roomFor(console), length + 1, reportEnd));
-        placePiece(scratch.data() + length, target);  // append left room for a piece
-        length += target.size;
-        nextSearchPosition = length;
+        commit(console,
+               placeHit(roomFor(console), static_cast<std::size_t>(out - begin) + 1, reportEnd));
+        out = placePiece(out, target);
+        nextSearchPosition = static_cast<std::size_t>(out - begin);
         const std::size_t rest = hit + source.size();
         hit = find(line, source, rest);
-        append(scratch, length, line.data() + rest,
-               (hit == std::string::npos ? line.size() : hit) - rest);
+        const std::size_t stretch = (hit == std::string::npos ? line.size() : hit) - rest;
+        std::memcpy(out, line.data() + rest, stretch);
+        out += stretch;
     } while (hit != std::string::npos);
-    scratch.resize(length);
-    line.swap(scratch);
+    into.resize(rewrittenSize);
+    line = into;
     return nextSearchPosition;
 }
 
@@ -398,11 +404,9 @@ std::string_view walkInOnePass(Console& console, std::string_view line, WalkScra
 }
 
 // Kept out of line, so that the common walk in one pass is not slowed by its registers.
-[[gnu::noinline]] std::string_view walkStepByStep(Console& console, std::string_view text,
+[[gnu::noinline]] std::string_view walkStepByStep(Console& console, std::string_view line,
                                                   WalkScratch& scratch, int groupLimit,
                                                   bool useEntities) {
-    std::string& line = scratch.line;
-    line.assign(text);
     const std::size_t kind = useEntities ? 1 : 0;
     std::size_t searchPosition = 0;  // shared by all sources of a group
     for (const WalkStep& step : walkSteps()) {
@@ -413,8 +417,11 @@ std::string_view walkInOnePass(Console& console, std::string_view line, WalkScra
             searchPosition = 0;
         }
         if (!step.repeatsSource) {
-            searchPosition = replaceSource(console, line, scratch.spare, step.source,
-                                           step.target[kind], step.reportEnd[kind], searchPosition);
+            // Into whichever buffer does not hold the line as it is; the line as read is
+            // never copied.
+            std::string& into = line.data() == scratch.line.data() ? scratch.spare : scratch.line;
+            searchPosition = replaceSource(console, line, into, step.source, step.target[kind],
+                                           step.reportEnd[kind], searchPosition);
         }
         closeSource(console, searchPosition);
     }

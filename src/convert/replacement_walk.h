@@ -21,7 +21,8 @@ struct WalkScratch {
 
 // The replacement walk over one line: reports every hit and the backspaces that close each
 // source entry, and returns the rewritten line. That is line itself when nothing was
-// replaced, otherwise text in scratch, valid until scratch is used again.
+// replaced, otherwise text in scratch, valid until scratch is used again; line must not lie
+// in scratch.
 std::string_view replaceInLine(Console& console, std::string_view line, WalkScratch& scratch,
                                int groupLimit, bool useEntities);
 
