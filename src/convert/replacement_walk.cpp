@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "convert/replacement_table.h"
 
@@ -263,9 +265,9 @@ struct OnePass {
     const char* in = nullptr;
     std::size_t size = 0;
     char* out = nullptr;
-    std::size_t copied = 0;  // bytes of the line copied or replaced so far
-    // Where the next position of each group goes; group g's start at g * size.
-    std::uint32_t** nextPosition = nullptr;
+    std::size_t copied = 0;              // bytes of the line copied or replaced so far
+    std::uint32_t* positions = nullptr;  // group g's from g * onePassLineLimit on
+    std::array<std::uint32_t, largestGroupCount> hitCount{};
     std::array<std::uint32_t, largestGroupCount + 1> growthUpTo{};  // added by groups <= g so far
 };
 
@@ -297,7 +299,8 @@ template <std::size_t Lanes>
     pass.copied = index + 1;
     // Its position in the line as its group sees it: earlier hits of later groups have not
     // been made yet.
-    *pass.nextPosition[group]++ = static_cast<std::uint32_t>(index) + pass.growthUpTo[group] + 1;
+    pass.positions[group * onePassLineLimit + pass.hitCount[group]++] =
+        static_cast<std::uint32_t>(index) + pass.growthUpTo[group] + 1;
     for (std::size_t lane = 0; lane < Lanes; ++lane) {
         pass.growthUpTo[lane] += found.growthFor[lane];
     }
@@ -343,8 +346,9 @@ void passOverLine(OnePass& pass, const unsigned char* bytes) {
 
 // The hits of each group in turn, then its backspaces. The write position stays in a
 // register; the console learns it when a block is full.
-void reportInOnePass(Console& console, const OnePassWalk& walk, const std::uint32_t* hits,
-                     std::size_t size, const std::uint32_t* const* hitsEnd) {
+void reportInOnePass(Console& console, const OnePass& pass) {
+    const OnePassWalk& walk = pass.walk;
+    const std::size_t groupCount = walk.groupCount;
     char* at = roomFor(console);
     char* const end = blockEnd(console);
     const auto keepInBlock = [&] {
@@ -353,14 +357,15 @@ void reportInOnePass(Console& console, const OnePassWalk& walk, const std::uint3
             at = roomFor(console);
         }
     };
-    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+    for (std::size_t group = 0; group < groupCount; ++group) {
         const OnePassGroup& current = walk.groups[group];
-        const std::uint32_t* first = hits + group * size;
-        for (const std::uint32_t* hit = first; hit != hitsEnd[group]; ++hit) {
+        const std::uint32_t* const first = pass.positions + group * onePassLineLimit;
+        const std::uint32_t* const last = first + pass.hitCount[group];
+        for (const std::uint32_t* hit = first; hit != last; ++hit) {
             at = placeHit(at, *hit, current.reportEnd);
             keepInBlock();
         }
-        at = placePiece(at, hitsEnd[group] != first ? current.found : current.missed);
+        at = placePiece(at, last != first ? current.found : current.missed);
         keepInBlock();
     }
     commit(console, at);
@@ -369,23 +374,18 @@ void reportInOnePass(Console& console, const OnePassWalk& walk, const std::uint3
 std::string_view walkInOnePass(Console& console, std::string_view line, WalkScratch& scratch,
                                const OnePassWalk& walk) {
     const std::size_t size = line.size();
-    // Room for a hit of every group at every byte, and for every byte to become the longest
-    // target.
-    if (scratch.hits.size() < walk.groupCount * size) {
-        scratch.hits.resize(walk.groupCount * size);
+    // Room for a hit of every group at every byte, of which only the part used is ever
+    // touched, and for every byte to become the longest target.
+    if (!scratch.positions) {
+        scratch.positions =
+            // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+            std::make_unique_for_overwrite<std::uint32_t[]>(largestGroupCount * onePassLineLimit);
     }
     const std::size_t room = size * walk.longestTarget + Piece::capacity + 16;
     if (scratch.line.size() < room) {
         scratch.line.resize(room);
     }
-    if (scratch.hitsEnd.size() < walk.groupCount) {
-        scratch.hitsEnd.resize(walk.groupCount);
-    }
-    OnePass pass{walk, line.data(), size, scratch.line.data()};
-    pass.nextPosition = scratch.hitsEnd.data();
-    for (std::size_t group = 0; group < walk.groupCount; ++group) {
-        pass.nextPosition[group] = scratch.hits.data() + group * size;
-    }
+    OnePass pass{walk, line.data(), size, scratch.line.data(), 0, scratch.positions.get()};
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     constexpr std::size_t fewGroups = 8;  // the umlauts and the sharp s are seven
     if (walk.groupCount <= fewGroups) {
@@ -399,7 +399,7 @@ std::string_view walkInOnePass(Console& console, std::string_view line, WalkScra
         pass.out += size - pass.copied;
         rewritten = {scratch.line.data(), static_cast<std::size_t>(pass.out - scratch.line.data())};
     }
-    reportInOnePass(console, walk, scratch.hits.data(), size, pass.nextPosition);
+    reportInOnePass(console, pass);
     return rewritten;
 }
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/console.h"
 
@@ -15,8 +15,9 @@ namespace ryk {
 struct WalkScratch {
     std::string line;
     std::string spare;
-    std::vector<std::uint32_t> hits;
-    std::vector<std::uint32_t*> hitsEnd;
+    // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    std::unique_ptr<std::uint32_t[]> positions;  // of the hits, by group; not zero-filled
+    // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
 };
 
 // The replacement walk over one line: reports every hit and the backspaces that close each
