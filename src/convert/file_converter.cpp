@@ -117,7 +117,7 @@ std::string_view lineEndBytes(LineEnd end) {
 }
 
 void collect(LineWriter& writer, std::string_view bytes) {
-    std::memcpy(writer.block.get() + writer.used, bytes.data(), bytes.size());
+    bytes.copy(writer.block.get() + writer.used, bytes.size());
     writer.used += bytes.size();
 }
 
