@@ -3,24 +3,11 @@
 // into the next input, and no input pays for setting up a console.
 #pragma once
 
-#include <sstream>
-#include <string>
-
-#include "platform/console.h"
+#include "support/console_capture.h"
 
 namespace ryk::fuzz {
 
-struct CapturedConsole {
-    std::ostringstream out;
-    std::ostringstream err;
-    Console console{out, err};
-
-    std::string output() {
-        flush(console);
-        return out.str();
-    }
-    std::string errors() const { return err.str(); }
-};
+using test::CapturedConsole;
 
 // The process's console, its streams emptied.
 inline CapturedConsole& emptiedConsole() {

@@ -28,6 +28,7 @@
 #include "driver/driver.h"
 #include "driver/program_info.h"
 #include "expect.h"
+#include "support/report.h"
 
 namespace {
 
@@ -328,17 +329,6 @@ void normaliseHelpRequest(std::vector<std::string>& arguments) {
     }
 }
 
-std::vector<std::string> splitAtNulBytes(std::string_view input) {
-    std::vector<std::string> arguments;
-    std::size_t start = 0;
-    for (std::size_t nul = input.find('\0'); nul != std::string_view::npos;
-         start = nul + 1, nul = input.find('\0', start)) {
-        arguments.emplace_back(input.substr(start, nul - start));
-    }
-    arguments.emplace_back(input.substr(start));
-    return arguments;
-}
-
 // The program runs in its own empty directory, so that the help document it looks for is
 // never one of the fuzzer's files. The fuzzer's own directory is restored after every run
 // because libFuzzer resolves its relative corpus and artifact paths against it.
@@ -379,7 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::vector<std::string> arguments =
-        splitAtNulBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+        ryk::test::splitAt(std::string_view(reinterpret_cast<const char*>(data), size), '\0');
     normaliseHelpRequest(arguments);
 
     ryk::RunOptions options = ryk::startOptions();

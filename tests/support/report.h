@@ -65,16 +65,22 @@ inline std::string inTextMode(std::string_view text) {
     return stored;
 }
 
+// The parts of text between the separators: one more than there are separators.
+inline std::vector<std::string> splitAt(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end = text.find(separator); end != std::string_view::npos;
+         start = end + 1, end = text.find(separator, start)) {
+        parts.emplace_back(text.substr(start, end - start));
+    }
+    parts.emplace_back(text.substr(start));
+    return parts;
+}
+
 // The lines of a console text, sorted, so that reports whose entries come in the
 // platform's order can be compared.
 inline std::vector<std::string> sortedLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos;
-         start = end + 1, end = text.find('\n', start)) {
-        lines.emplace_back(text.substr(start, end - start));
-    }
-    lines.emplace_back(text.substr(start));
+    std::vector<std::string> lines = splitAt(text, '\n');
     std::sort(lines.begin(), lines.end());
     return lines;
 }
