@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/platform.h"
 
 namespace ryk {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/platform.h"
 
 namespace ryk {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "convert/replacement_walk.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace ryk {
 

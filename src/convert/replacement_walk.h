@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace ryk {
 

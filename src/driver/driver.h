@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/program_info.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace ryk {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "console/console.h"
 #include "platform/platform.h"
 
 namespace ryk {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "driver/program_info.h"
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace ryk {
 

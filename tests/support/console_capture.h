@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/console.h"
+#include "console/console.h"
 
 namespace ryk::test {
 
