@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "convert/replacement_walk.h"
 #include "console/console.h"
+#include "convert/replacement_walk.h"
 
 namespace ryk {
 

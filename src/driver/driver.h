@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_info.h"
 #include "console/console.h"
+#include "driver/program_info.h"
 
 namespace ryk {
 

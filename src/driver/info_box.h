@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/program_info.h"
 #include "console/console.h"
+#include "driver/program_info.h"
 
 namespace ryk {
 
