@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "batch/directory_run.h"
@@ -13,6 +14,8 @@ namespace ryk {
 namespace {
 
 constexpr std::string_view helpWords = "-? /? -h /h --help --hilfe";
+// The version line names the program alike on every platform, whatever its file is called.
+constexpr std::string_view versionLineName = "ryk ";
 constexpr int alwaysAppliedGroups = 7;
 
 // What a switch may act on besides the options.
@@ -107,6 +110,21 @@ void printBanner(Console& console, const ProgramInfo& info) {
     endLine(console);
 }
 
+bool asksForVersion(const std::vector<std::string>& arguments) {
+    return arguments.size() > 1 &&
+           std::find(arguments.begin() + 1, arguments.end(), "--version") != arguments.end();
+}
+
+void printVersion(Console& console, const ProgramInfo& info) {
+    std::string_view version = fieldText(info.version);
+    if (version.starts_with('v')) {
+        version.remove_prefix(1);
+    }
+    write(console, versionLineName);
+    write(console, version);
+    endLine(console);
+}
+
 void handleSwitches(Console& console, RunOptions& options, ProgramInfo& info,
                     const std::vector<std::string>& arguments, char** environment) {
     const SwitchContext context{info, arguments, environment};
@@ -121,6 +139,11 @@ int runProgram(Console& console, int argumentCount, char** argumentVector, char*
     RunOptions options = startOptions();
     std::vector<std::string> arguments(argumentVector, argumentVector + argumentCount);
     fillProgramInfo(programInfo, arguments.empty() ? std::string_view{} : arguments.front());
+    if (asksForVersion(arguments)) {
+        printVersion(console, programInfo);
+        flush(console);
+        return 0;
+    }
     const int helpPosition = findHelpSwitch(argumentCount, arguments);
     if (helpPosition > 0) {
         arguments[static_cast<std::size_t>(helpPosition)] = "-h";

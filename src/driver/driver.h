@@ -31,12 +31,19 @@ int findHelpSwitch(int count, const std::vector<std::string>& arguments);
 
 void printBanner(Console& console, const ProgramInfo& info);
 
+// Whether an argument after the program's name is exactly "--version".
+bool asksForVersion(const std::vector<std::string>& arguments);
+
+// The version line: "ryk", a blank and the record's version without its leading "v".
+void printVersion(Console& console, const ProgramInfo& info);
+
 // Walks the arguments from position 1 on, printing one line per switch and changing the
 // options; /h and /i print their output at their place in the order.
 void handleSwitches(Console& console, RunOptions& options, ProgramInfo& info,
                     const std::vector<std::string>& arguments, char** environment);
 
-// The whole run. Returns the exit status, always 0.
+// The whole run: the version line alone when asked for, else the banner, the switches and
+// the conversion. Returns the exit status, always 0.
 int runProgram(Console& console, int argumentCount, char** argumentVector, char** environment);
 
 }  // namespace ryk

@@ -57,6 +57,48 @@ TEST(Banner, StartsWithAnEmptyLineAndEndsWithABlank) {
     EXPECT_EQ(captured.output(), "\nRyk.exe Basic v1.140: \n");
 }
 
+struct VersionCase {
+    std::vector<std::string> arguments;
+    bool asks;
+};
+
+void PrintTo(const VersionCase& version, std::ostream* stream) {
+    for (const std::string& argument : version.arguments) {
+        *stream << '[' << argument << ']';
+    }
+}
+
+class VersionRequest : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionRequest, IsExactlyDashDashVersionAfterTheProgramName) {
+    EXPECT_EQ(asksForVersion(GetParam().arguments), GetParam().asks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionRequest,
+    testing::Values(VersionCase{{"ryk", "--version"}, true},
+                    VersionCase{{"ryk", "/e", "--version", "/d:x"}, true},
+                    VersionCase{{"ryk", "/h", "--version"}, true}, VersionCase{{"ryk"}, false},
+                    VersionCase{{}, false},
+                    VersionCase{{"--version"}, false},  // the program's own name never counts
+                    VersionCase{{"ryk", "--Version"}, false},
+                    VersionCase{{"ryk", "-version"}, false},
+                    VersionCase{{"ryk", "/version"}, false},
+                    VersionCase{{"ryk", "--versions"}, false},
+                    VersionCase{{"ryk", "--version "}, false}, VersionCase{{"ryk", "-v"}, false}));
+
+TEST(Version, IsTheProgramNameAndTheRecordsVersionWithoutItsV) {
+    ProgramInfo info;
+    fillProgramInfo(info, "Ryk.exe");
+    test::CapturedConsole captured;
+    printVersion(captured.console, info);
+    EXPECT_EQ(captured.output(), "ryk 1.140\n");
+    setFieldText(info.version, "2.0");
+    test::CapturedConsole unprefixed;
+    printVersion(unprefixed.console, info);
+    EXPECT_EQ(unprefixed.output(), "ryk 2.0\n");
+}
+
 struct SwitchCase {
     const char* name;
     std::vector<std::string> arguments;

@@ -2,6 +2,8 @@
 // still follows them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
@@ -85,6 +87,31 @@ TEST_F(Information, HelpListsTheEnvironmentAndTheRewrittenParameters) {
     }
     EXPECT_GT(entries, 0U);
     EXPECT_NE(out.find(test::inTextMode("\n" + std::to_string(entries) + " Stueck.\n")),
+              std::string::npos);
+    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "ae");
+}
+
+TEST_F(Information, VersionPrintsOnlyTheVersionLineWhereverItStands) {
+    std::filesystem::create_directory(directory / "texte");
+    test::writeFile(directory / "texte" / "brief.TXT", "\xE4");
+    const std::string directorySwitch = "/d:" + (directory / "texte").string();
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--version"},
+                                                      {"/i", "--version", "/e"},
+                                                      {directorySwitch, "/a", "--version"}}) {
+        const test::ProcessResult result = run(arguments);
+        EXPECT_EQ(result.out, test::inTextMode("ryk 1.140\n")) << arguments.front();
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(directory / "UmlOhne.TXT"));
+    EXPECT_FALSE(std::filesystem::exists(directory / "texte" / "brief.BAK"));
+    EXPECT_EQ(test::readFile(directory / "texte" / "brief.TXT"), "\xE4");
+}
+
+TEST_F(Information, AnyOtherSpellingOfVersionIsAnUnknownSwitchAndTheConversionFollows) {
+    const test::ProcessResult result = run({"--Version"});
+    EXPECT_EQ(result.out.substr(0, test::inTextMode(banner).size()), test::inTextMode(banner));
+    EXPECT_NE(result.out.find(test::inTextMode("5. /- = Unbekannter Parameter im Aufruf!\n")),
               std::string::npos);
     EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "ae");
 }
