@@ -1,29 +1,81 @@
-# Installation and packages: on Linux the program, its man page and its help document
-# under the usual prefix folders and a .deb; on Windows a .zip with Ryk.exe and Ryk.TXT
-# side by side, where the help switch looks for the document.
+# Installation and packages. On Linux: the program, the English manual page in man1 and the
+# German one in de/man1 (both compressed), the Linux help document, the copyright and
+# changelog files, and a .deb named and built as Debian expects. The package has no Debian
+# revision, so Debian counts it as native and looks for the program's own changelog.gz;
+# the history of the package itself is its changelog.Debian.gz. On Windows: a .zip with
+# Ryk.exe and the Windows help document side by side, where the help switch looks for it.
 include(GNUInstallDirs)
+
+set(RYK_HOMEPAGE "https://ryk.example.org/" CACHE STRING "The project's home page")
+set(RYK_MAINTAINER "Die Ryk-Autoren <ryk@example.org>" CACHE STRING
+    "Name and address of the project, as the Debian package names its maintainer")
+
+# Adds to the build a copy of source compressed as Debian wants manual pages and changelogs.
+function(ryk_compressed_document source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${source} -DOUTPUT=${output}
+            -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+    DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+    COMMENT "Compressing ${source}")
+  set_property(GLOBAL APPEND PROPERTY RYK_COMPRESSED_DOCUMENTS ${output})
+endfunction()
+
+# The copyright file in Debian's machine-readable form, its notice and license from LICENSE.
+function(ryk_configure_copyright output)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+  string(REGEX MATCH "\nCopyright \\(c\\) ([^\n]*)\n" notice_line "${license}")
+  set(RYK_COPYRIGHT ${CMAKE_MATCH_1})
+  string(REGEX REPLACE "^.*\nCopyright \\(c\\) [^\n]*\n" "" license "${license}")
+  string(STRIP "${license}" license)
+  # Each line indented by one blank, an empty line written as a lone dot.
+  string(REPLACE "\n\n" "\n.\n" license "${license}")
+  string(REPLACE "\n" "\n " license "${license}")
+  set(RYK_LICENSE_TEXT " ${license}")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/copyright.in ${output} @ONLY)
+endfunction()
+
+set(CPACK_PACKAGE_NAME ryk)
+set(CPACK_PACKAGE_VENDOR "Die Ryk-Autoren")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "replace German umlauts and sharp s in Windows-1252 texts")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Ryk rewrites Windows-1252 text files so that they hold no German umlauts or\n"
+  "sharp s: each of them becomes AE, ae, OE, oe, UE, ue or sz, or the HTML entity\n"
+  "(&Auml; ... &szlig;). It converts UmlMit.TXT into UmlOhne.TXT in the current\n"
+  "directory, or every .TXT file of a directory in place, keeping two generations\n"
+  "of backups, and reports every line and every replacement in German.")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${RYK_HOMEPAGE})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   install(TARGETS ryk RUNTIME DESTINATION .)
   install(FILES doc/Ryk.TXT LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "ryk-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 else()
-  install(TARGETS ryk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES doc/ryk.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # Named as the help switch of the binary "ryk" looks for it.
-  install(FILES doc/Ryk.TXT DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME ryk.TXT)
-  install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  set(CPACK_GENERATOR DEB)
-endif()
+  set(generated ${PROJECT_BINARY_DIR}/documents)
+  ryk_configure_copyright(${generated}/copyright)
+  configure_file(packaging/debian/changelog.in ${generated}/changelog @ONLY)
+  ryk_compressed_document(${PROJECT_SOURCE_DIR}/doc/en/ryk.1 ${generated}/en/ryk.1.gz)
+  ryk_compressed_document(${PROJECT_SOURCE_DIR}/doc/de/ryk.1 ${generated}/de/ryk.1.gz)
+  ryk_compressed_document(${generated}/changelog ${generated}/changelog.Debian.gz)
+  ryk_compressed_document(${PROJECT_SOURCE_DIR}/doc/changelog ${generated}/changelog.gz)
+  get_property(compressed GLOBAL PROPERTY RYK_COMPRESSED_DOCUMENTS)
+  add_custom_target(ryk_documents ALL DEPENDS ${compressed})
 
-set(CPACK_PACKAGE_NAME ryk)
-set(CPACK_PACKAGE_VENDOR "Die Ryk-Autoren")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Ersetzt Umlaute und sz in Windows-1252-Textdateien")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_PACKAGE_FILE_NAME "ryk-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Die Ryk-Autoren")
-set(CPACK_DEBIAN_PACKAGE_SECTION text)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_STRIP_FILES ON)
+  install(TARGETS ryk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${generated}/en/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${generated}/de/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
+  # The help document under the name the help switch of the program "ryk" looks for.
+  install(FILES doc/linux/ryk.TXT README.md ${generated}/copyright
+                ${generated}/changelog.gz ${generated}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${RYK_MAINTAINER})
+  set(CPACK_DEBIAN_PACKAGE_SECTION text)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 include(CPack)

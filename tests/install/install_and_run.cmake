@@ -7,7 +7,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefi
 if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(expected bin/ryk share/man/man1/ryk.1 share/doc/ryk/ryk.TXT share/doc/ryk/LICENSE)
+foreach(expected bin/ryk share/man/man1/ryk.1.gz share/man/de/man1/ryk.1.gz
+                 share/doc/ryk/ryk.TXT share/doc/ryk/copyright)
   if(NOT EXISTS ${prefix}/${expected})
     message(FATAL_ERROR "not installed: ${expected}")
   endif()
