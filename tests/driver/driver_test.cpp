@@ -15,11 +15,13 @@ struct HelpCase {
     int expected;
 };
 
-void PrintTo(const HelpCase& help, std::ostream* stream) {
-    for (const std::string& argument : help.arguments) {
+void printArguments(const std::vector<std::string>& arguments, std::ostream* stream) {
+    for (const std::string& argument : arguments) {
         *stream << '[' << argument << ']';
     }
 }
+
+void PrintTo(const HelpCase& help, std::ostream* stream) { printArguments(help.arguments, stream); }
 
 class HelpDetection : public testing::TestWithParam<HelpCase> {};
 
@@ -63,9 +65,7 @@ struct VersionCase {
 };
 
 void PrintTo(const VersionCase& version, std::ostream* stream) {
-    for (const std::string& argument : version.arguments) {
-        *stream << '[' << argument << ']';
-    }
+    printArguments(version.arguments, stream);
 }
 
 class VersionRequest : public testing::TestWithParam<VersionCase> {};
