@@ -146,12 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove(files.output);
 
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    ryk::convertFile(captured.console, groupLimit, useEntities, files.input, files.output, mode);
+    const ryk::ConversionResult result = ryk::convertFile(captured.console, groupLimit, useEntities,
+                                                          files.input, files.output, mode);
 
     const ReferenceConversion expected = convertLikeTheConverter(content, useEntities);
     ryk::fuzz::expectEqual(readWholeFile(files.output), expected.output, "output file");
     ryk::fuzz::expectEqual(captured.output(), expected.report, "console report");
     ryk::fuzz::expectEqual(captured.errors(), "", "standard error");
+    ryk::fuzz::expect(result == ryk::ConversionResult::completed, "conversion not completed");
     expectOnlyInputAndOutput(files);
     return 0;
 }

@@ -24,7 +24,9 @@ void convertEntry(Console& console, const std::string& targetDirectory,
     }
     // The text is safe in the backup now; the entry's name comes back only with the whole
     // rewritten text, never with a part of it when the run is stopped or the disk is full.
-    convertFile(console, groupLimit, useEntities, backupName, entryName, OutputMode::createWhole);
+    // Only a regular file is read: a named pipe or a device would hold up the whole run.
+    static_cast<void>(convertFile(console, groupLimit, useEntities, backupName, entryName,
+                                  OutputMode::createWhole, platform::InputKind::regularFile));
 }
 
 }  // namespace

@@ -173,29 +173,31 @@ void reportLine(Console& console, const LineNumber& lineNumber, std::string_view
     write(console, ": ");
 }
 
-}  // namespace
-
-void convertFile(Console& console, int groupLimit, bool useEntities, const std::string& inputPath,
-                 const std::string& outputPath, OutputMode mode) {
-    write(console, heading);
-    endLine(console);
-    platform::TextFileHandle input = platform::openForReading(inputPath);
-    if (!input) {
-        reportFileProblem(console, inputPath, " wurde NICHT erfolgreich geoeffnet!");
-        return;
+// Opens the output as mode says, or reports why it is not opened.
+platform::TextFileHandle openOutput(Console& console, const platform::TextFile& input,
+                                    const std::string& inputPath, const std::string& outputPath,
+                                    OutputMode mode) {
+    if (mode == OutputMode::createWhole) {
+        return platform::openForWritingWhole(outputPath);
     }
-    platform::TextFileHandle output = mode == OutputMode::createWhole
-                                          ? platform::openForWritingWhole(outputPath)
-                                          : platform::openForWriting(outputPath);
+    // Opening it for writing would truncate the input before a line of it was read.
+    if (platform::namesOpenFile(outputPath, input)) {
+        reportFileProblem(console, outputPath,
+                          " ist dieselbe Datei wie " + inputPath + " und wurde NICHT geoeffnet!");
+        return nullptr;
+    }
+    platform::TextFileHandle output = platform::openForWriting(outputPath);
     if (!output) {
         reportFileProblem(console, outputPath, " wurde NICHT erfolgreich geoeffnet!");
-        return;
     }
-    write(console, columnHeader);
-    endLine(console);
+    return output;
+}
 
-    LineReader reader{*input};
-    LineWriter writer{*output};
+// Converts line after line and returns how the last line read ended.
+LineEnd convertLines(Console& console, platform::TextFile& input, platform::TextFile& output,
+                     int groupLimit, bool useEntities) {
+    LineReader reader{input};
+    LineWriter writer{output};
     WalkScratch scratch;
     LineNumber lineNumber;
     LineEnd end = LineEnd::lineFeed;
@@ -206,16 +208,40 @@ void convertFile(Console& console, int groupLimit, bool useEntities, const std::
         reportLine(console, lineNumber, line.text);
         writeLine(writer, replaceInLine(console, line.text, scratch, groupLimit, useEntities), end);
     } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
-
     drain(writer);
+    return end;
+}
+
+}  // namespace
+
+ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+                             const std::string& inputPath, const std::string& outputPath,
+                             OutputMode mode, platform::InputKind inputKind) {
+    write(console, heading);
+    endLine(console);
+    platform::TextFileHandle input = platform::openForReading(inputPath, inputKind);
+    if (!input) {
+        reportFileProblem(console, inputPath, " wurde NICHT erfolgreich geoeffnet!");
+        return ConversionResult::notOpened;
+    }
+    platform::TextFileHandle output = openOutput(console, *input, inputPath, outputPath, mode);
+    if (!output) {
+        return ConversionResult::notOpened;
+    }
+    write(console, columnHeader);
+    endLine(console);
+
+    const LineEnd end = convertLines(console, *input, *output, groupLimit, useEntities);
     const bool written = platform::closeAfterWriting(output);
     input.reset();
-    if (end == LineEnd::readError) {
+    const bool readToTheEnd = end == LineEnd::endOfInput;
+    if (!readToTheEnd) {
         reportFileProblem(console, inputPath, " wurde NICHT vollstaendig gelesen!");
     }
     if (!written) {
         reportFileProblem(console, outputPath, " wurde NICHT vollstaendig geschrieben!");
     }
+    return readToTheEnd && written ? ConversionResult::completed : ConversionResult::incomplete;
 }
 
 }  // namespace ryk

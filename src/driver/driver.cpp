@@ -153,7 +153,9 @@ int runProgram(Console& console, int argumentCount, char** argumentVector, char*
     if (options.directoryMode) {
         convertDirectory(console, options.targetDirectory, options.groupLimit, options.useEntities);
     } else {
-        convertFile(console, options.groupLimit, options.useEntities, "UmlMit.TXT", "UmlOhne.TXT");
+        // The report tells the user everything; single-file mode has nothing left to do.
+        static_cast<void>(convertFile(console, options.groupLimit, options.useEntities,
+                                      "UmlMit.TXT", "UmlOhne.TXT"));
     }
     flush(console);
     return 0;

@@ -95,8 +95,19 @@ using TextFileHandle = std::unique_ptr<TextFile, TextFileCloser>;
 // line ends and its lines are reported as the runtime's text mode would report them.
 bool textFilesKeepCarriageReturns();
 
-// Opens an existing file for reading. A directory is not a file that can be opened.
-TextFileHandle openForReading(const std::string& path);
+// What a file opened for reading may be.
+enum class InputKind {
+    anyFile,      // also a named pipe or a device, read as it comes; opening a pipe waits
+    regularFile,  // a regular file or a link to one; anything else is refused without waiting
+};
+
+// Opens an existing file for reading. A directory is never a file that can be opened.
+TextFileHandle openForReading(const std::string& path, InputKind kind = InputKind::anyFile);
+
+// True when path names the file that is open in file: the same device and file number,
+// whether path is its own name, a symbolic link or a hard link to it. False when nothing of
+// that name exists or it cannot be examined.
+bool namesOpenFile(const std::string& path, const TextFile& file);
 
 // Creates a file, or truncates an existing one, for writing.
 TextFileHandle openForWriting(const std::string& path);

@@ -127,13 +127,32 @@ void TextFileCloser::operator()(TextFile* file) const noexcept {
     delete file;
 }
 
-TextFileHandle openForReading(const std::string& path) {
-    TextFileHandle file = openDescriptor(path, O_RDONLY);
+TextFileHandle openForReading(const std::string& path, InputKind kind) {
+    // Without O_NONBLOCK, opening a named pipe waits until something writes to it.
+    const bool regularOnly = kind == InputKind::regularFile;
+    TextFileHandle file =
+        openDescriptor(path, O_RDONLY | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0));
     struct stat status {};
-    if (file && (::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
+    if (!file || ::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
+        (regularOnly && !S_ISREG(status.st_mode))) {
         return nullptr;
     }
+    if (regularOnly) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): fcntl's argument is variadic
+        const int flags = ::fcntl(file->descriptor, F_GETFL);
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
+        if (flags < 0 || ::fcntl(file->descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            return nullptr;
+        }
+    }
     return file;
+}
+
+bool namesOpenFile(const std::string& path, const TextFile& file) {
+    struct stat named {};
+    struct stat open {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(file.descriptor, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 TextFileHandle openForWriting(const std::string& path) {

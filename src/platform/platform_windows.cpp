@@ -111,8 +111,40 @@ void TextFileCloser::operator()(TextFile* file) const noexcept {
     delete file;
 }
 
-// The runtime refuses to open a directory as a file, so no extra check is needed here.
-TextFileHandle openForReading(const std::string& path) { return openStream(path, "r"); }
+// The runtime refuses to open a directory as a file. Opening a device (CON, NUL) never
+// waits, only reading from it may.
+TextFileHandle openForReading(const std::string& path, InputKind kind) {
+    TextFileHandle file = openStream(path, "r");
+    struct _stat64 status {};
+    if (file && kind == InputKind::regularFile &&
+        (_fstat64(_fileno(file->stream), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
+        return nullptr;
+    }
+    return file;
+}
+
+// A file's identity on Windows: its volume's serial number and its index on the volume.
+bool namesOpenFile(const std::string& path, const TextFile& file) {
+    BY_HANDLE_FILE_INFORMATION open{};
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the runtime hands the handle out as a number
+    const auto openHandle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.stream)));
+    if (GetFileInformationByHandle(openHandle, &open) == 0) {
+        return false;
+    }
+    // No access is asked for, only the file's information; backup semantics admit folders.
+    const HANDLE named =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION namedInformation{};
+    const bool known = GetFileInformationByHandle(named, &namedInformation) != 0;
+    CloseHandle(named);
+    return known && namedInformation.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
+           namedInformation.nFileIndexHigh == open.nFileIndexHigh &&
+           namedInformation.nFileIndexLow == open.nFileIndexLow;
+}
 
 TextFileHandle openForWriting(const std::string& path) { return openStream(path, "w"); }
 

@@ -27,14 +27,14 @@ protected:
     std::string input() const { return (directory / "in.TXT").string(); }
     std::string output() const { return (directory / "out.TXT").string(); }
 
-    void convert(std::string_view text, bool useEntities = false) {
+    ConversionResult convert(std::string_view text, bool useEntities = false) {
         test::writeFile(input(), text);
-        convertFile(captured.console, 7, useEntities, input(), output());
+        return convertFile(captured.console, 7, useEntities, input(), output());
     }
 };
 
 TEST_F(ConvertFile, ReportsEveryLineAndWritesTheRewrittenText) {
-    convert(
+    const ConversionResult result = convert(
         "Gr\xF6\xDF"
         "e\nHallo\n\nEnde");
     EXPECT_EQ(captured.output(),
@@ -48,6 +48,7 @@ TEST_F(ConvertFile, ReportsEveryLineAndWritesTheRewrittenText) {
                   test::lineReport(4, "Ende") + test::nothingFound());
     EXPECT_EQ(captured.errors(), "");
     EXPECT_EQ(test::readFile(output()), test::inTextMode("Groesze\nHallo\n\nEnde"));
+    EXPECT_EQ(result, ConversionResult::completed);
 }
 
 TEST_F(ConvertFile, AFinalLineFeedGivesOneMoreEmptyLineReport) {
@@ -139,14 +140,16 @@ TEST_F(ConvertFile, LinesAcrossBlockEndsAndTheirNumbersAreReportedWhole) {
 
 TEST_F(ConvertFile, AMissingInputIsReportedAndNoOutputIsCreated) {
     test::MergedConsole merged;
-    convertFile(merged.console, 7, false, input(), output());
+    EXPECT_EQ(convertFile(merged.console, 7, false, input(), output()),
+              ConversionResult::notOpened);
     EXPECT_EQ(merged.output(), std::string(test::converterHeading) + test::notOpened(input()));
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 TEST_F(ConvertFile, AMissingInputLeavesAnExistingOutputAsItWas) {
     test::writeFile(output(), "bleibt");
-    convertFile(captured.console, 7, false, input(), output());
+    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output()),
+              ConversionResult::notOpened);
     EXPECT_EQ(captured.output(), test::converterHeading);
     EXPECT_EQ(captured.errors(), test::notOpened(input()));
     EXPECT_EQ(test::readFile(output()), "bleibt");
@@ -154,14 +157,15 @@ TEST_F(ConvertFile, AMissingInputLeavesAnExistingOutputAsItWas) {
 
 TEST_F(ConvertFile, AnInputThatIsADirectoryCannotBeOpened) {
     std::filesystem::create_directory(input());
-    convertFile(captured.console, 7, false, input(), output());
+    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output()),
+              ConversionResult::notOpened);
     EXPECT_EQ(captured.errors(), test::notOpened(input()));
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 TEST_F(ConvertFile, AnOutputThatCannotBeCreatedIsReported) {
     std::filesystem::create_directory(output());
-    convert("\xC4");
+    EXPECT_EQ(convert("\xC4"), ConversionResult::notOpened);
     EXPECT_EQ(captured.output(), test::converterHeading);
     EXPECT_EQ(captured.errors(), test::notOpened(output()));
     EXPECT_EQ(test::readFile(input()), "\xC4");
@@ -173,7 +177,8 @@ TEST_F(ConvertFile, AnOutputOnAFullDiskIsReportedAfterTheWholeInput) {
     }
     test::writeFile(input(), std::string(200000, '\xC4') + "\nEnde");
     test::MergedConsole merged;
-    convertFile(merged.console, 7, false, input(), "/dev/full");
+    EXPECT_EQ(convertFile(merged.console, 7, false, input(), "/dev/full"),
+              ConversionResult::incomplete);
     const std::string report = merged.output();
     const std::string message = "Die Datei /dev/full wurde NICHT vollstaendig geschrieben!";
     ASSERT_GE(report.size(), message.size());
@@ -187,12 +192,53 @@ TEST_F(ConvertFile, AnInputThatFailsWhileReadingEndsTheLoopAndIsReported) {
     if (!std::filesystem::exists(failing)) {
         GTEST_SKIP() << "no file that fails when read";
     }
-    convertFile(captured.console, 7, false, failing, output());
+    EXPECT_EQ(convertFile(captured.console, 7, false, failing, output()),
+              ConversionResult::incomplete);
     EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
                                      std::string(test::columnHeader) + test::lineReport(1, "") +
                                      test::nothingFound());
     EXPECT_EQ(captured.errors(), "Die Datei /proc/self/mem wurde NICHT vollstaendig gelesen!");
     EXPECT_EQ(test::readFile(output()), "");
+}
+
+enum class OutputName { theInputsOwn, hardLink, symbolicLink };
+
+// Gives the input a second name for the output; false where the system has no such link.
+bool nameOutput(OutputName kind, const std::filesystem::path& input,
+                const std::filesystem::path& output) {
+    std::error_code error;
+    if (kind == OutputName::hardLink) {
+        std::filesystem::create_hard_link(input, output, error);
+    } else if (kind == OutputName::symbolicLink) {
+        std::filesystem::create_symlink(input, output, error);
+    }
+    return !error;
+}
+
+// Opening such an output for writing would empty the input before it is read.
+TEST_F(ConvertFile, AnOutputThatIsTheInputIsRefusedAndNeitherNameIsTouched) {
+    const std::string text =
+        "Gr\xFC\xDF"
+        "e\n";
+    for (const OutputName kind :
+         {OutputName::theInputsOwn, OutputName::hardLink, OutputName::symbolicLink}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        test::TemporaryDirectory files;
+        const std::string inputPath = (files / "UmlMit.TXT").string();
+        const std::string outputPath =
+            kind == OutputName::theInputsOwn ? inputPath : (files / "UmlOhne.TXT").string();
+        test::writeFile(inputPath, text);
+        if (!nameOutput(kind, inputPath, outputPath)) {
+            continue;  // the other kinds still prove the refusal
+        }
+        test::MergedConsole merged;
+        EXPECT_EQ(convertFile(merged.console, 7, false, inputPath, outputPath),
+                  ConversionResult::notOpened);
+        EXPECT_EQ(merged.output(), std::string(test::converterHeading) +
+                                       test::sameFileRefused(outputPath, inputPath));
+        EXPECT_EQ(test::readFile(inputPath), text);
+        EXPECT_EQ(test::readFile(outputPath), text);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Faults that need POSIX means to make: symbolic links, names that are not text in any
-// code page, a directory removed under the run, and a run killed at random moments.
+// code page, named pipes, a directory removed under the run, and a run killed at random
+// moments.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,8 +14,11 @@
 #include <thread>
 
 #include "batch/directory_run.h"
+#include "convert/file_converter.h"
 #include "support/console_capture.h"
+#include "support/named_pipe.h"
 #include "support/program_run.h"
+#include "support/report.h"
 #include "support/temporary_directory.h"
 
 namespace ryk {
@@ -75,6 +79,45 @@ TEST(RemovedDirectory, ARunWhoseDirectoryVanishesEndsWithoutHarm) {
         std::string::npos);
     EXPECT_EQ(captured.errors(), "");
     EXPECT_TRUE(fs::is_empty(root.path()));
+}
+
+TEST(NamedPipes, SingleFileModeReadsItsInputFromANamedPipe) {
+    test::TemporaryDirectory directory;
+    ASSERT_TRUE(test::makeNamedPipe(directory / "UmlMit.TXT"));
+    std::thread writer([&] {
+        EXPECT_TRUE(test::feedNamedPipe(directory / "UmlMit.TXT",
+                                        "Gr\xFC\xDF"
+                                        "e\n"));
+    });
+    const test::ProcessResult result = test::runProgram({}, directory.path());
+    writer.join();
+    EXPECT_EQ(result.out,
+              test::bannerFor(test::programFileName()) + std::string(test::converterHeading) +
+                  std::string(test::columnHeader) +
+                  test::lineReport(1,
+                                   "Gr\xFC\xDF"
+                                   "e") +
+                  std::string(7, '\b') + test::hit(3, "\xFC", "ue") + std::string(test::after) +
+                  test::hit(5, "\xDF", "sz") + std::string(test::after) + test::lineReport(2, "") +
+                  test::nothingFound());
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "Gruesze\n");
+}
+
+TEST(NamedPipes, AnInputThatMustBeARegularFileIsNeverWaitedFor) {
+    test::TemporaryDirectory directory;
+    const fs::path pipe = directory / "x.BAK";
+    ASSERT_TRUE(test::makeNamedPipe(pipe));
+    const test::PipeWatch watch(pipe);
+    test::CapturedConsole captured;
+    EXPECT_EQ(convertFile(captured.console, 7, false, pipe.string(), (directory / "x.TXT").string(),
+                          OutputMode::createWhole, platform::InputKind::regularFile),
+              ConversionResult::notOpened);
+    EXPECT_FALSE(watch.releasedAReader());
+    EXPECT_EQ(captured.output(), test::converterHeading);
+    EXPECT_EQ(captured.errors(), test::notOpened(pipe.string()));
+    EXPECT_FALSE(fs::exists(directory / "x.TXT"));
 }
 
 // Directory mode over many large files, stopped with SIGKILL at random moments: after each

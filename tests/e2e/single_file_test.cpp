@@ -120,6 +120,40 @@ TEST_F(SingleFile, WindowsLineEndsAreKept) {
     EXPECT_EQ(converted(), "sz\r\nx\r\n");
 }
 
+// Writing the output would empty the input it names: it is refused, and both names keep
+// what they held.
+TEST_F(SingleFile, AnOutputThatIsALinkToTheInputIsRefused) {
+    const std::string text =
+        "Gr\xFC\xDF"
+        "e\n";
+    for (const bool symbolic : {false, true}) {
+        SCOPED_TRACE(symbolic ? "symbolic link" : "hard link");
+        test::TemporaryDirectory files;
+        test::writeFile(files / "UmlMit.TXT", text);
+        std::error_code error;
+        if (symbolic) {
+            std::filesystem::create_symlink("UmlMit.TXT", files / "UmlOhne.TXT", error);
+        } else {
+            std::filesystem::create_hard_link(files / "UmlMit.TXT", files / "UmlOhne.TXT", error);
+        }
+        if (error) {
+            continue;  // no such link on this system
+        }
+        const test::ProcessResult result = test::runProgram({}, files.path());
+        EXPECT_EQ(result.out, test::inTextMode(banner + std::string(test::converterHeading)));
+        EXPECT_EQ(result.err,
+                  "Die Datei UmlOhne.TXT ist dieselbe Datei wie UmlMit.TXT und wurde NICHT "
+                  "geoeffnet!");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(test::readFile(files / "UmlMit.TXT"), text);
+        EXPECT_EQ(test::readFile(files / "UmlOhne.TXT"), text);
+        EXPECT_EQ(std::filesystem::is_symlink(files / "UmlOhne.TXT"), symbolic);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(files.path()),
+                                std::filesystem::directory_iterator()),
+                  2);
+    }
+}
+
 TEST_F(SingleFile, DirectoryModeDoesNotConvertTheSingleFile) {
     test::writeFile(directory / "UmlMit.TXT", twoLines);
     const test::ProcessResult result = run({"/d:" + (directory / "nicht-da").string()});

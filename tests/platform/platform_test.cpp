@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "support/temporary_directory.h"
 
@@ -137,6 +139,29 @@ TEST_F(Platform, TextFilesRoundTripAndDirectoriesCannotBeRead) {
     EXPECT_FALSE(openForReading(directory.path().string()));
     EXPECT_FALSE(openForReading(path("fehlt")));
     EXPECT_FALSE(openForWriting(directory.path().string()));
+}
+
+TEST_F(Platform, EveryNameOfAnOpenFileIsKnownAndNoOther) {
+    test::writeFile(path("datei"), "Text");
+    test::writeFile(path("andere"), "Text");
+    fs::create_hard_link(path("datei"), path("zweitname"));
+    std::vector<std::string> same = {"datei", "zweitname"};
+    std::vector<std::string> others = {"andere", "fehlt"};
+    std::error_code noSymbolicLinks;
+    fs::create_symlink(path("datei"), path("verweis"), noSymbolicLinks);
+    fs::create_symlink(path("fehlt"), path("ins-leere"), noSymbolicLinks);
+    if (!noSymbolicLinks) {
+        same.emplace_back("verweis");
+        others.emplace_back("ins-leere");
+    }
+    TextFileHandle file = openForReading(path("datei"));
+    ASSERT_TRUE(file);
+    for (const std::string& name : same) {
+        EXPECT_TRUE(namesOpenFile(path(name), *file)) << name;
+    }
+    for (const std::string& name : others) {
+        EXPECT_FALSE(namesOpenFile(path(name), *file)) << name;
+    }
 }
 
 }  // namespace

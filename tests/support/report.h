@@ -45,6 +45,11 @@ inline std::string notOpened(std::string_view path) {
     return "Die Datei " + std::string(path) + " wurde NICHT erfolgreich geoeffnet!";
 }
 
+inline std::string sameFileRefused(std::string_view output, std::string_view input) {
+    return "Die Datei " + std::string(output) + " ist dieselbe Datei wie " + std::string(input) +
+           " und wurde NICHT geoeffnet!";
+}
+
 }  // namespace ryk::test
 
 namespace ryk::test {

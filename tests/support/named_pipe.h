@@ -1,0 +1,71 @@
+// Named pipes, for the tests of what must read one and of what must never wait for one.
+// POSIX only.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string_view>
+#include <thread>
+
+namespace ryk::test {
+
+inline bool makeNamedPipe(const std::filesystem::path& path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
+// Writes text into the pipe once something has opened it for reading, and closes it.
+// Gives up, returning false, when nothing reads the pipe within the waiting time.
+inline bool feedNamedPipe(const std::filesystem::path& path, std::string_view text,
+                          std::chrono::milliseconds waiting = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + waiting;
+    for (;;) {
+        // Without a reader, a non-blocking open for writing fails at once.
+        const int pipe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // NOLINT: variadic
+        if (pipe >= 0) {
+            const bool written =
+                ::write(pipe, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            ::close(pipe);
+            return written;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// While it lives, nothing waits for a writer of the pipe for longer than a few seconds: a
+// reader still waiting then gets an empty pipe, so that a test fails instead of hanging.
+class PipeWatch {
+public:
+    explicit PipeWatch(std::filesystem::path path)
+        : watch_([this, path = std::move(path), ended = ended_.get_future()] {
+              if (ended.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+                  // Before the feed, which is what lets the waiting reader go on.
+                  releasedAReader_ = true;
+                  feedNamedPipe(path, "", std::chrono::milliseconds(0));
+              }
+          }) {}
+    ~PipeWatch() {
+        ended_.set_value();
+        watch_.join();
+    }
+    PipeWatch(const PipeWatch&) = delete;
+    PipeWatch& operator=(const PipeWatch&) = delete;
+
+    // True once the watch had to let a waiting reader go on.
+    [[nodiscard]] bool releasedAReader() const { return releasedAReader_; }
+
+private:
+    std::promise<void> ended_;
+    std::atomic<bool> releasedAReader_{false};
+    std::thread watch_;
+};
+
+}  // namespace ryk::test
