@@ -1,6 +1,7 @@
 #include "batch/directory_run.h"
 
 #include "batch/backup_cascade.h"
+#include "batch/target_directory.h"
 #include "convert/file_converter.h"
 
 namespace ryk {
@@ -10,12 +11,8 @@ namespace {
 void convertEntry(Console& console, const std::string& targetDirectory,
                   const std::string& entryName, int groupLimit, bool useEntities,
                   const platform::FileOperations& operations) {
-    write(console, "- Datei ");
-    write(console, entryName);
-    write(console, " vom Typ .TXT in *.BAK umbenennen.");
-    endLine(console);
-    const std::string backupName =
-        targetDirectory + platform::pathSeparator() + std::string(baseNameOf(entryName)) + ".BAK";
+    announceStep(console, entryName, " vom Typ .TXT in *.BAK umbenennen.");
+    const std::string backupName = siblingPath(targetDirectory, entryName, ".BAK");
     // Never replaces: a backup left over from before keeps its text, and so does the entry.
     if (!operations.rename(entryName, backupName)) {
         write(console, "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!");
@@ -37,18 +34,12 @@ void convertDirectory(Console& console, const std::string& targetDirectory, int 
     // designate the same directory, also when it was given relative to where we started.
     const std::string directory = platform::absolutePath(targetDirectory);
     cascadeBackups(console, directory, operations);
-    const platform::ListingHandle listing = platform::openListing(directory);
+    const platform::ListingHandle listing = enterDirectory(console, directory, operations);
     if (!listing) {
-        return;
-    }
-    announceDirectory(console, *listing);
-    if (!operations.changeDirectory(directory)) {
         return;  // bare entry names would act on the wrong directory
     }
     std::string entryName;
-    while (platform::readEntry(*listing, entryName)) {
-        write(console, entryName);
-        endLine(console);
+    while (nextEntry(console, *listing, entryName)) {
         if (suffixOf(entryName) == ".TXT") {
             convertEntry(console, directory, entryName, groupLimit, useEntities, operations);
         }

@@ -48,13 +48,13 @@ void printEnvironmentAndParameters(Console& console, int argumentCount,
 }
 
 void openHelpDocument(std::array<char, 16>& programFileName,
-                      const std::function<void(const std::string&)>& open) {
+                      const platform::DocumentOperations& operations) {
     const std::size_t extension = fieldText(programFileName).rfind('.');
     if (extension != std::string_view::npos) {
         programFileName[extension] = '\0';
     }
     const std::string name(fieldText(programFileName));
-    open(name + (canBeRead(name + ".PDF") ? ".PDF" : ".TXT"));
+    operations.open(name + (canBeRead(name + ".PDF") ? ".PDF" : ".TXT"));
 }
 
 }  // namespace ryk

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,6 @@ void printEnvironmentAndParameters(Console& console, int argumentCount,
 // Cuts the program file name at its last "." (in place), then opens name.PDF when it can be
 // read and name.TXT otherwise, both in the current directory. Writes nothing.
 void openHelpDocument(std::array<char, 16>& programFileName,
-                      const std::function<void(const std::string&)>& open = platform::openDocument);
+                      const platform::DocumentOperations& operations = {});
 
 }  // namespace ryk

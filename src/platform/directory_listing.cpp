@@ -29,7 +29,7 @@ ListingHandle openListing(const std::string& path) {
     if (directory == nullptr) {
         return nullptr;
     }
-    std::string pattern = absolutePath(path);
+    std::string pattern = path;
     if (!endsInSeparator(pattern)) {
         pattern += pathSeparator();
     }

@@ -1,6 +1,8 @@
 // The few operating-system services the program needs. Each platform has one
-// implementation file (platform_posix.cpp, platform_windows.cpp); CMake picks it.
+// implementation file (platform_posix.cpp, platform_windows.cpp); CMake picks it. What does
+// not depend on the system is shared: directory_listing.cpp and whole_file.cpp.
 // Everything above this header is portable and never asks which system it runs on.
+// Paths are byte strings, used as given, relative to the current directory unless absolute.
 #pragma once
 
 #include <cstddef>
@@ -36,15 +38,17 @@ struct ListingCloser {
 using ListingHandle = std::unique_ptr<Listing, ListingCloser>;
 
 // Opens a listing of a directory. Returns no handle for an empty path, a path that does
-// not exist and a path that is not a directory.
+// not exist and a path that is not a directory. The path is not resolved: callers that
+// show the pattern pass an absolute path (absolutePath), once resolved for all they do.
 ListingHandle openListing(const std::string& path);
 
-// The pattern the listing searches: the directory's absolute path, the separator unless
-// the path already ends in '\\' or '/', then '*'.
+// The pattern the listing searches: the path as it was given to openListing, the
+// separator unless the path already ends in '\\' or '/', then '*'.
 const std::string& searchPattern(const Listing& listing);
 
 // Delivers the next entry name, without a directory part ("." and ".." included,
-// subdirectories alike). Returns false once the listing is exhausted.
+// subdirectories alike). Returns false once the listing is exhausted, and again at every
+// further call until the listing is rewound.
 bool readEntry(Listing& listing, std::string& name);
 
 // The next readEntry starts a fresh listing of the directory as it is at that moment.
@@ -59,11 +63,15 @@ bool renameWithoutReplacing(const std::string& from, const std::string& to);
 // Deletes a file. Never deletes a directory, not even an empty one.
 bool removeFile(const std::string& path);
 
-// Makes path the current directory. Returns false when that failed.
+// Makes path the current directory. Returns false when that failed; the current
+// directory is then unchanged.
 bool changeDirectory(const std::string& path);
 
-// The file operations of directory mode, as one record so that a test can replace one
-// of them by a failing one; every member starts out as the system's operation above.
+// The seams where a test puts its own operation in place of the system's: records of
+// operations, each member starting out as the system's operation.
+
+// The file operations of directory mode, so that a test can replace one of them by a
+// failing one.
 struct FileOperations {
     std::function<bool(const std::string& from, const std::string& to)> rename =
         renameWithoutReplacing;
@@ -78,6 +86,11 @@ struct FileOperations {
 // so no character of the name can run anything. Reports nothing when no opener exists or
 // when it fails.
 void openDocument(const std::string& documentName);
+
+// The help document's opener, so that a test can record what would be opened.
+struct DocumentOperations {
+    std::function<void(const std::string& documentName)> open = openDocument;
+};
 
 // ---- Text files --------------------------------------------------------------------
 // Opened in the platform's text mode: on Windows the runtime turns CR LF into LF when
@@ -101,7 +114,8 @@ enum class InputKind {
     regularFile,  // a regular file or a link to one; anything else is refused without waiting
 };
 
-// Opens an existing file for reading. A directory is never a file that can be opened.
+// Opens an existing file for reading. Returns no handle when it cannot be opened; a
+// directory is never a file that can be opened.
 TextFileHandle openForReading(const std::string& path, InputKind kind = InputKind::anyFile);
 
 // True when path names the file that is open in file: the same device and file number,
@@ -109,27 +123,31 @@ TextFileHandle openForReading(const std::string& path, InputKind kind = InputKin
 // that name exists or it cannot be examined.
 bool namesOpenFile(const std::string& path, const TextFile& file);
 
-// Creates a file, or truncates an existing one, for writing.
+// Creates a file, or truncates an existing one, for writing. Returns no handle when that
+// fails.
 TextFileHandle openForWriting(const std::string& path);
 
 // Creates a new file that appears under path only when it is complete: it is written under
-// a temporary name beside path (ending in ".ryk-neu"), and closeAfterWriting moves it to
-// path, never replacing anything, once every byte was stored; otherwise the temporary file
-// is removed. So path holds either nothing or the whole text, also when the program is
-// stopped while it writes.
+// a temporary name beside path (path, ".", the process id, ".ryk-neu"), and
+// closeAfterWriting moves it to path, never replacing anything, once every byte was stored;
+// otherwise the temporary file is removed. So path holds either nothing or the whole text,
+// also when the program is stopped while it writes. Returns no handle when the temporary
+// file cannot be created, also when a file of its name exists.
 TextFileHandle openForWritingWhole(const std::string& path);
 
-// Reads up to size bytes. Returns the number read, 0 at the end of the file, or a
-// negative number when reading failed.
+// Reads up to size bytes into buffer, which must hold size bytes; requires a file opened
+// for reading. Returns the number read, 0 at the end of the file, or a negative number when
+// reading failed.
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size);
 
-// Writes all bytes. Returns false when not all of them could be written; after a failure
-// the file takes no further bytes.
+// Writes all bytes; requires a file opened for writing and not yet closed. Returns false
+// when not all of them could be written; after a failure the file takes no further bytes.
 bool writeBytes(TextFile& file, std::string_view bytes);
 
-// Flushes and closes a file opened for writing. Returns false when anything written
-// to it could not be stored, or when a file opened with openForWritingWhole could not take
-// its name. The handle is empty afterwards.
+// Flushes and closes a file opened for writing; requires a non-empty handle from
+// openForWriting or openForWritingWhole. Returns false when anything written to it could
+// not be stored, or when a file opened with openForWritingWhole could not take its name.
+// The handle is empty afterwards.
 bool closeAfterWriting(TextFileHandle& file);
 
 }  // namespace ryk::platform

@@ -1,5 +1,5 @@
 // POSIX implementation of the platform services.
-#include "platform/platform.h"
+#include "platform/system_file.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,10 +16,9 @@
 namespace ryk::platform {
 
 struct TextFile {
-    int descriptor;
+    int descriptor = -1;
     bool failed = false;
-    std::string temporaryPath{};  // written under this name, renamed to finalPath when complete
-    std::string finalPath{};
+    Placement placement{};
 };
 
 namespace {
@@ -52,15 +51,6 @@ TextFileHandle openDescriptor(const std::string& path, int flags) {
         return nullptr;
     }
     return TextFileHandle(new TextFile{descriptor});
-}
-
-// Moves a completely written file to its name, or removes it when it is not complete.
-bool putInPlace(const TextFile& file, bool complete) {
-    if (complete && renameWithoutReplacing(file.temporaryPath, file.finalPath)) {
-        return true;
-    }
-    ::unlink(file.temporaryPath.c_str());
-    return false;
 }
 
 }  // namespace
@@ -159,15 +149,13 @@ TextFileHandle openForWriting(const std::string& path) {
     return openDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
-TextFileHandle openForWritingWhole(const std::string& path) {
-    std::string temporaryPath = path + "." + std::to_string(::getpid()) + ".ryk-neu";
-    TextFileHandle file = openDescriptor(temporaryPath, O_WRONLY | O_CREAT | O_EXCL);
-    if (file) {
-        file->temporaryPath = std::move(temporaryPath);
-        file->finalPath = path;
-    }
-    return file;
+Placement& placementOf(TextFile& file) { return file.placement; }
+
+TextFileHandle createNewFile(const std::string& path) {
+    return openDescriptor(path, O_WRONLY | O_CREAT | O_EXCL);
 }
+
+long currentProcessId() { return ::getpid(); }
 
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     for (;;) {
@@ -193,15 +181,10 @@ bool writeBytes(TextFile& file, std::string_view bytes) {
     return !file.failed;
 }
 
-bool closeAfterWriting(TextFileHandle& file) {
-    const bool closed = ::close(file->descriptor) == 0;
-    file->descriptor = -1;
-    bool stored = closed && !file->failed;
-    if (!file->temporaryPath.empty()) {
-        stored = putInPlace(*file, stored);
-    }
-    file.reset();
-    return stored;
+bool closeStoringEverything(TextFile& file) {
+    const bool closed = ::close(file.descriptor) == 0;
+    file.descriptor = -1;
+    return closed && !file.failed;
 }
 
 }  // namespace ryk::platform

@@ -1,6 +1,6 @@
 // Windows implementation of the platform services, on the C runtime's byte-string
 // functions: file names are byte strings in the system code page and are never converted.
-#include "platform/platform.h"
+#include "platform/system_file.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -19,10 +19,9 @@
 namespace ryk::platform {
 
 struct TextFile {
-    std::FILE* stream;
+    std::FILE* stream = nullptr;
     bool failed = false;
-    std::string temporaryPath{};  // written under this name, renamed to finalPath when complete
-    std::string finalPath{};
+    Placement placement{};
 };
 
 namespace {
@@ -53,15 +52,6 @@ std::FILE* createNewStream(const std::string& path) {
         _close(descriptor);
     }
     return stream;
-}
-
-// Moves a completely written file to its name, or removes it when it is not complete.
-bool putInPlace(const TextFile& file, bool complete) {
-    if (complete && renameWithoutReplacing(file.temporaryPath, file.finalPath)) {
-        return true;
-    }
-    std::remove(file.temporaryPath.c_str());
-    return false;
 }
 
 }  // namespace
@@ -148,15 +138,11 @@ bool namesOpenFile(const std::string& path, const TextFile& file) {
 
 TextFileHandle openForWriting(const std::string& path) { return openStream(path, "w"); }
 
-TextFileHandle openForWritingWhole(const std::string& path) {
-    std::string temporaryPath = path + "." + std::to_string(_getpid()) + ".ryk-neu";
-    TextFileHandle file = adoptStream(createNewStream(temporaryPath));
-    if (file) {
-        file->temporaryPath = std::move(temporaryPath);
-        file->finalPath = path;
-    }
-    return file;
-}
+Placement& placementOf(TextFile& file) { return file.placement; }
+
+TextFileHandle createNewFile(const std::string& path) { return adoptStream(createNewStream(path)); }
+
+long currentProcessId() { return _getpid(); }
 
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     const std::size_t count = std::fread(buffer, 1, size, file.stream);
@@ -173,16 +159,11 @@ bool writeBytes(TextFile& file, std::string_view bytes) {
     return !file.failed;
 }
 
-bool closeAfterWriting(TextFileHandle& file) {
-    const bool flushed = std::fflush(file->stream) == 0;
-    const bool closed = std::fclose(file->stream) == 0;
-    file->stream = nullptr;
-    bool stored = flushed && closed && !file->failed;
-    if (!file->temporaryPath.empty()) {
-        stored = putInPlace(*file, stored);
-    }
-    file.reset();
-    return stored;
+bool closeStoringEverything(TextFile& file) {
+    const bool flushed = std::fflush(file.stream) == 0;
+    const bool closed = std::fclose(file.stream) == 0;
+    file.stream = nullptr;
+    return flushed && closed && !file.failed;
 }
 
 }  // namespace ryk::platform

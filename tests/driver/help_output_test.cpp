@@ -90,7 +90,9 @@ TEST_P(HelpDocument, LosesTheExtensionAndOpensThePdfOrElseTheText) {
     std::array<char, 16> name{};
     setFieldText(name, document.programFileName);
     std::vector<std::string> opened;
-    openHelpDocument(name, [&opened](const std::string& file) { opened.push_back(file); });
+    platform::DocumentOperations recording;
+    recording.open = [&opened](const std::string& file) { opened.push_back(file); };
+    openHelpDocument(name, recording);
     EXPECT_EQ(fieldText(name), document.shortened);
     EXPECT_EQ(opened, std::vector<std::string>{document.opened});
 }
@@ -107,9 +109,10 @@ TEST(HelpDocumentAgain, CutsTheNameLeftByTheFirstRequest) {
     std::array<char, 16> name{};
     setFieldText(name, "a.b.exe");
     std::vector<std::string> opened;
-    const auto record = [&opened](const std::string& file) { opened.push_back(file); };
-    openHelpDocument(name, record);
-    openHelpDocument(name, record);
+    platform::DocumentOperations recording;
+    recording.open = [&opened](const std::string& file) { opened.push_back(file); };
+    openHelpDocument(name, recording);
+    openHelpDocument(name, recording);
     EXPECT_EQ(fieldText(name), "a");
     EXPECT_EQ(opened, (std::vector<std::string>{"a.b.TXT", "a.TXT"}));
 }

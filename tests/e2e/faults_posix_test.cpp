@@ -3,15 +3,10 @@
 // moments.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
-#include <thread>
 
 #include "batch/directory_run.h"
 #include "convert/file_converter.h"
@@ -157,20 +152,10 @@ TEST(KilledRun, EveryTextSurvivesAStopAtAnyMoment) {
         for (const auto& [base, text] : originals) {
             test::writeFile(directory / (base + ".TXT"), text);
         }
-        const auto delay = std::chrono::microseconds(random() % 400000);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::freopen("/dev/null", "w", stdout);
-            const std::string program = test::programUnderTest().string();
-            const std::string target = "/d:" + directory.path().string();
-            ::execl(program.c_str(), program.c_str(), target.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        std::this_thread::sleep_for(delay);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        test::ProcessRequest stopped{
+            test::programUnderTest(), {"/d:" + directory.path().string()}, directory.path()};
+        stopped.stopAfter = std::chrono::microseconds(random() % 400000);
+        test::runProcess(stopped);
         holdsEveryText(directory.path(), "after the stop");
         EXPECT_EQ(runOn(directory.path()).status, 0);
         holdsEveryText(directory.path(), "after the next run");

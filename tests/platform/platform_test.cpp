@@ -86,7 +86,7 @@ TEST_F(Platform, ListingDeliversEveryEntryAndRewindsToTheDirectoryAsItIsNow) {
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "b.BAK", "sub"}));
 }
 
-TEST_F(Platform, SearchPatternIsTheAbsolutePathWithOneSeparatorAndAStar) {
+TEST_F(Platform, SearchPatternIsThePathAsGivenWithOneSeparatorAndAStar) {
     const std::string absolute = directory.path().string();
     const char separator = pathSeparator();
     ListingHandle plain = openListing(absolute);
@@ -98,7 +98,7 @@ TEST_F(Platform, SearchPatternIsTheAbsolutePathWithOneSeparatorAndAStar) {
     ASSERT_TRUE(changeDirectory(absolute));
     ListingHandle relative = openListing("Texte");
     ASSERT_TRUE(relative);
-    EXPECT_EQ(searchPattern(*relative), absolute + separator + "Texte" + separator + "*");
+    EXPECT_EQ(searchPattern(*relative), "Texte" + std::string(1, separator) + "*");
 }
 
 TEST_F(Platform, ListingOpensOnlyExistingDirectories) {

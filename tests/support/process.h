@@ -1,6 +1,7 @@
 // Runs a program to its end with its standard streams captured, for end-to-end tests.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,7 +23,12 @@ struct ProcessRequest {
     std::string argumentZero{};  // what the program sees as its name; the program path when empty
     std::optional<std::vector<std::string>>
         environment{};  // "NAME=value" entries; inherited when none
+    // When set, a program still running after this long is killed (SIGKILL on POSIX,
+    // TerminateProcess on Windows); its status is then 128 + 9.
+    std::optional<std::chrono::microseconds> stopAfter{};
 };
+
+inline constexpr int killedStatus = 128 + 9;
 
 ProcessResult runProcess(const ProcessRequest& request);
 

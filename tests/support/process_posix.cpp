@@ -2,7 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <stdexcept>
+#include <thread>
 
 #include "support/process.h"
 #include "support/temporary_directory.h"
@@ -55,6 +57,10 @@ ProcessResult runProcess(const ProcessRequest& request) {
     }
     if (child == 0) {
         becomeProgram(request, outPath, errPath);
+    }
+    if (request.stopAfter) {
+        std::this_thread::sleep_for(*request.stopAfter);
+        ::kill(child, SIGKILL);
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {

@@ -85,7 +85,15 @@ ProcessResult runProcess(const ProcessRequest& request) {
     if (started == 0) {
         throw std::runtime_error("cannot start " + program);
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    const DWORD waitLimit =
+        request.stopAfter
+            ? static_cast<DWORD>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(*request.stopAfter).count())
+            : INFINITE;
+    if (WaitForSingleObject(process.hProcess, waitLimit) == WAIT_TIMEOUT) {
+        TerminateProcess(process.hProcess, killedStatus);
+        WaitForSingleObject(process.hProcess, INFINITE);
+    }
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
