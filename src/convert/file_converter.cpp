@@ -23,7 +23,7 @@ constexpr std::size_t fileBlockSize = std::size_t{1} << 16;
 
 // How a line read from the input ended.
 enum class LineEnd {
-    lineFeed,
+    lineFeed,                // written back as the system ends a text line
     carriageReturnLineFeed,  // written back as it came, so files from Windows keep their ends
     endOfInput,
     readError,
@@ -31,7 +31,6 @@ enum class LineEnd {
 
 struct LineReader {
     platform::TextFile& file;
-    bool carriageReturnsReachUs = platform::textFilesKeepCarriageReturns();
     std::string block = std::string(fileBlockSize, '\0');
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -43,10 +42,10 @@ struct Line {
     LineEnd end = LineEnd::lineFeed;
 };
 
-// A CR before the line feed belongs to the line end, not to the line, unless the runtime's
-// text mode has already taken it away.
-Line lineEndingInLineFeed(const LineReader& reader, std::string_view text) {
-    if (reader.carriageReturnsReachUs && text.ends_with('\r')) {
+// A CR before the line feed belongs to the line end, not to the line, as in the runtime's
+// text mode; any other CR is a byte of the line.
+Line lineEndingInLineFeed(std::string_view text) {
+    if (text.ends_with('\r')) {
         text.remove_suffix(1);
         return {text, LineEnd::carriageReturnLineFeed};
     }
@@ -76,7 +75,7 @@ Line readLine(LineReader& reader) {
                 reader.carried.append(text);
                 text = reader.carried;
             }
-            return lineEndingInLineFeed(reader, text);
+            return lineEndingInLineFeed(text);
         }
         reader.carried.append(start, available);
         reader.begin = reader.end;
@@ -86,6 +85,8 @@ Line readLine(LineReader& reader) {
 // Collects lines into blocks of at least fileBlockSize bytes before they go to the file.
 struct LineWriter {
     platform::TextFile& file;
+    // A bare line feed comes back as the runtime's text mode wrote it: CR LF on Windows.
+    std::string_view lineFeedEnd = platform::systemLineEnd();
     // Between calls used stays below fileBlockSize, so a shorter line and its end fit.
     // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
     std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(2 * fileBlockSize);
@@ -103,10 +104,10 @@ void drain(LineWriter& writer) {
     writer.used = 0;
 }
 
-std::string_view lineEndBytes(LineEnd end) {
+std::string_view lineEndBytes(const LineWriter& writer, LineEnd end) {
     switch (end) {
         case LineEnd::lineFeed:
-            return "\n";
+            return writer.lineFeedEnd;
         case LineEnd::carriageReturnLineFeed:
             return "\r\n";
         case LineEnd::endOfInput:
@@ -129,7 +130,7 @@ void writeLine(LineWriter& writer, std::string_view line, LineEnd end) {
     } else {
         collect(writer, line);
     }
-    collect(writer, lineEndBytes(end));
+    collect(writer, lineEndBytes(writer, end));
     if (writer.used >= fileBlockSize) {
         drain(writer);
     }

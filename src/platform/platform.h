@@ -93,8 +93,9 @@ struct DocumentOperations {
 };
 
 // ---- Text files --------------------------------------------------------------------
-// Opened in the platform's text mode: on Windows the runtime turns CR LF into LF when
-// reading and LF into CR LF when writing; on POSIX the bytes pass unchanged.
+// Read and written in binary on every system: every byte of a file reaches the program
+// and every byte it writes is stored, a Ctrl-Z (0x1A) too. The program handles the line
+// ends itself.
 
 struct TextFile;
 struct TextFileCloser {
@@ -102,11 +103,9 @@ struct TextFileCloser {
 };
 using TextFileHandle = std::unique_ptr<TextFile, TextFileCloser>;
 
-// True when a text file read shows a CR LF line end as it is stored (POSIX), false when
-// the runtime's text mode has already turned it into a line feed (Windows). Where it is
-// true, the program removes such a CR itself and writes it back, so that a file keeps its
-// line ends and its lines are reported as the runtime's text mode would report them.
-bool textFilesKeepCarriageReturns();
+// How text ends its lines on this system: "\r\n" on Windows, "\n" on POSIX. The runtime's
+// text mode writes it for every line feed, on the console and in a text file.
+std::string_view systemLineEnd();
 
 // What a file opened for reading may be.
 enum class InputKind {

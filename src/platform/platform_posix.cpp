@@ -108,7 +108,7 @@ void openDocument(const std::string& documentName) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
-bool textFilesKeepCarriageReturns() { return true; }
+std::string_view systemLineEnd() { return "\n"; }
 
 void TextFileCloser::operator()(TextFile* file) const noexcept {
     if (file->descriptor >= 0) {

@@ -40,14 +40,14 @@ TextFileHandle openStream(const std::string& path, const char* mode) {
     return adoptStream(std::fopen(path.c_str(), mode));
 }
 
-// A text-mode stream on a file that did not exist before.
+// A stream on a file that did not exist before.
 std::FILE* createNewStream(const std::string& path) {
     const int descriptor =
-        _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
+        _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
         return nullptr;
     }
-    std::FILE* stream = _fdopen(descriptor, "w");
+    std::FILE* stream = _fdopen(descriptor, "wb");
     if (stream == nullptr) {
         _close(descriptor);
     }
@@ -92,7 +92,7 @@ void openDocument(const std::string& documentName) {
     ShellExecuteA(nullptr, "open", documentName.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-bool textFilesKeepCarriageReturns() { return false; }
+std::string_view systemLineEnd() { return "\r\n"; }
 
 void TextFileCloser::operator()(TextFile* file) const noexcept {
     if (file->stream != nullptr) {
@@ -104,7 +104,7 @@ void TextFileCloser::operator()(TextFile* file) const noexcept {
 // The runtime refuses to open a directory as a file. Opening a device (CON, NUL) never
 // waits, only reading from it may.
 TextFileHandle openForReading(const std::string& path, InputKind kind) {
-    TextFileHandle file = openStream(path, "r");
+    TextFileHandle file = openStream(path, "rb");
     struct _stat64 status {};
     if (file && kind == InputKind::regularFile &&
         (_fstat64(_fileno(file->stream), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
@@ -136,7 +136,7 @@ bool namesOpenFile(const std::string& path, const TextFile& file) {
            namedInformation.nFileIndexLow == open.nFileIndexLow;
 }
 
-TextFileHandle openForWriting(const std::string& path) { return openStream(path, "w"); }
+TextFileHandle openForWriting(const std::string& path) { return openStream(path, "wb"); }
 
 Placement& placementOf(TextFile& file) { return file.placement; }
 

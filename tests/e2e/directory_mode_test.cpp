@@ -23,10 +23,11 @@ const std::string directoryMessage = "2. /d = Ein Verzeichnis zum Durchsuchen wu
 std::string separator() { return std::string(1, platform::pathSeparator()); }
 
 // What the converter makes of a text under the group limit 7 with plain texts: every
-// umlaut and sharp s transliterated, read and stored through the platform's text mode.
+// umlaut and sharp s transliterated, each line end as the platform's text mode would store
+// it (on Windows a line feed with or without its CR becomes CR LF).
 std::string converted(std::string_view stored) {
     std::string text(stored);
-    if (!platform::textFilesKeepCarriageReturns()) {
+    if (platform::systemLineEnd() != "\n") {
         for (std::size_t at = text.find("\r\n"); at != std::string::npos;
              at = text.find("\r\n", at)) {
             text.erase(at, 1);

@@ -14,6 +14,7 @@ namespace {
 using test::after;
 using test::hit;
 using test::miss;
+using test::repeat;
 
 class SingleFile : public testing::Test {
 protected:
@@ -152,6 +153,28 @@ TEST_F(SingleFile, AnOutputThatIsALinkToTheInputIsRefused) {
                                 std::filesystem::directory_iterator()),
                   2);
     }
+}
+
+// A Ctrl-Z is a byte like any other, and every line keeps its end as the platform's text
+// mode stores it: a bare line feed as the system ends a line (CR LF on Windows), a CR LF as
+// it came, a CR that ends no line as a byte of its line.
+TEST_F(SingleFile, EveryByteIsConvertedAndEachLineKeepsItsEnd) {
+    test::writeFile(directory / "UmlMit.TXT", "a\xE4\nb\r\nc\rd\r\r\ne\x1A\xF6\ng\x1A");
+    const test::ProcessResult result = run({});
+    EXPECT_EQ(result.out,
+              test::inTextMode(banner + std::string(test::converterHeading) +
+                               std::string(test::columnHeader) + test::lineReport(1, "a\xE4") +
+                               repeat(miss, 2) + hit(2, "\xE4", "ae") + repeat(after, 2) +
+                               repeat(miss, 5) + test::lineReport(2, "b") + test::nothingFound() +
+                               test::lineReport(3, "c\rd\r") + test::nothingFound() +
+                               test::lineReport(4, "e\x1A\xF6") + repeat(miss, 5) +
+                               hit(3, "\xF6", "oe") + std::string(after) + repeat(miss, 3) +
+                               test::lineReport(5, "g\x1A") + test::nothingFound()));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(converted(), test::inTextMode("aae\n") + "b\r\nc\rd\r\r\n" +
+                               test::inTextMode("e\x1Aoe\n") + "g\x1A");
+    EXPECT_EQ(test::readFile(directory / "UmlMit.TXT"), "a\xE4\nb\r\nc\rd\r\r\ne\x1A\xF6\ng\x1A");
 }
 
 TEST_F(SingleFile, DirectoryModeDoesNotConvertTheSingleFile) {

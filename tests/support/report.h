@@ -55,17 +55,16 @@ inline std::string sameFileRefused(std::string_view output, std::string_view inp
 namespace ryk::test {
 
 // The bytes a text written with line feeds has once the platform's text mode has stored it:
-// on Windows every line feed of a text file or of the console becomes CR LF.
+// on Windows every line feed on the console, and every bare line feed that ends a line of a
+// converted file, becomes CR LF.
 inline std::string inTextMode(std::string_view text) {
-    if (platform::textFilesKeepCarriageReturns()) {
-        return std::string(text);
-    }
     std::string stored;
     for (const char character : text) {
         if (character == '\n') {
-            stored += '\r';
+            stored += platform::systemLineEnd();
+        } else {
+            stored += character;
         }
-        stored += character;
     }
     return stored;
 }
