@@ -18,7 +18,7 @@ struct Placement {
 // The placement record every TextFile carries.
 Placement& placementOf(TextFile& file);
 
-// Creates a file for writing, in text mode, that did not exist before: fails when anything
+// Creates a file for writing, in binary, that did not exist before: fails when anything
 // of the name exists.
 TextFileHandle createNewFile(const std::string& path);
 
