@@ -1,5 +1,6 @@
 // Feeds one line to the replacement walk and compares the rewritten line and the report with
-// the in-place reference walk, byte for byte.
+// the in-place reference walk, byte for byte; then the same for the step-by-step walk alone,
+// which otherwise sees only the lines the walk in one pass does not take.
 //
 // Input: byte 0 chooses the group limit (-2 to 21: no group, every single group boundary,
 // all 19 groups and beyond), the low bit of byte 1 chooses the entities, the rest is the line.
@@ -9,6 +10,7 @@
 
 #include "captured_console.h"
 #include "convert/file_converter.h"
+#include "convert/walk_engine.h"
 #include "expect.h"
 #include "reference_walk.h"
 
@@ -46,5 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ryk::fuzz::expectEqual(rewritten, expectedLine, "rewritten line");
     ryk::fuzz::expectEqual(captured.output(), expectedReport, "walk report");
     ryk::fuzz::expectEqual(captured.errors(), "", "standard error");
+
+    ryk::fuzz::CapturedConsole& stepwise = ryk::fuzz::emptiedConsole();
+    const std::string rewrittenStepwise(
+        ryk::walkStepByStep(stepwise.console, line, scratch, groupLimit,
+                            useEntities ? ryk::TargetKind::entity : ryk::TargetKind::plain));
+    ryk::fuzz::expectEqual(rewrittenStepwise, expectedLine, "line rewritten step by step");
+    ryk::fuzz::expectEqual(stepwise.output(), expectedReport, "report of the walk step by step");
     return 0;
 }

@@ -2,19 +2,12 @@
 
 namespace ryk {
 
-void drainBlock(Console& console) {
-    console.out.write(console.buffer.get(), static_cast<std::streamsize>(console.used));
-    console.used = 0;
-}
-
-// So that a long line of the report is never copied whole.
-void writeThrough(Console& console, std::string_view text) {
-    drainBlock(console);
-    console.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+void handToStandardOutput(Console& console, std::string_view bytes) {
+    console.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 void flush(Console& console) {
-    drainBlock(console);
+    drain(console.pending, toStandardOutput(console));
     console.out.flush();
 }
 

@@ -1,7 +1,7 @@
 // The console the program reports to: standard output and standard error as streams,
-// with the program's own output buffer in front of standard output.
+// with the program's output block in front of standard output.
 //
-// Standard output is collected in a large buffer and handed to the stream in blocks;
+// Standard output is collected in the block and handed to the stream a block at a time;
 // when it is an interactive terminal, every finished line is handed on and flushed at
 // once. Before anything reaches standard error, standard output is flushed, so the two
 // streams keep the order in which the program wrote them.
@@ -11,64 +11,51 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "console/output_block.h"
+
 namespace ryk {
-
-inline constexpr std::size_t consoleBlockSize = std::size_t{1} << 16;
-
-// The longest text a caller may place with roomFor.
-inline constexpr std::size_t consoleRoomLimit = 256;
 
 struct Console {
     std::ostream& out;
     std::ostream& err;
     bool flushEveryLine = false;
-    // Output not yet handed to the stream: buffer[0, used). Between calls used stays below
-    // consoleBlockSize, so a block and the room of roomFor always fit behind it.
-    // Not zero-filled: only the bytes before used are ever read.
-    // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    std::unique_ptr<char[]> buffer =
-        std::make_unique_for_overwrite<char[]>(2 * consoleBlockSize + consoleRoomLimit);
-    // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    std::size_t used = 0;
+    OutputBlock pending{};  // standard output not yet handed to the stream
 };
+
+// Hands bytes to standard output, after what is already there; out of line, as it is
+// called once a block.
+void handToStandardOutput(Console& console, std::string_view bytes);
+
+inline auto toStandardOutput(Console& console) {
+    return [&console](std::string_view bytes) { handToStandardOutput(console, bytes); };
+}
 
 // Hands the buffered output to the stream and flushes it.
 void flush(Console& console);
 
-// Hands the buffered output to the stream without flushing it.
-void drainBlock(Console& console);
+// Placing output directly, as in the output block: at most outputRoomLimit bytes from
+// roomFor, then commit.
+inline char* roomFor(Console& console) { return roomFor(console.pending); }
 
-// Writes a text of a block or more straight to the stream, after what is buffered.
-void writeThrough(Console& console, std::string_view text);
-
-// Where the next at most consoleRoomLimit bytes of output may be placed directly; commit
-// tells how far they went.
-inline char* roomFor(Console& console) { return console.buffer.get() + console.used; }
-
-// Short texts may be placed one after the other from roomFor without a commit in between
-// as long as each starts before blockEnd; one commit then tells how far they all went.
-inline char* blockEnd(Console& console) { return console.buffer.get() + consoleBlockSize; }
+inline char* blockEnd(Console& console) { return blockEnd(console.pending); }
 
 inline void commit(Console& console, const char* end) {
-    console.used = static_cast<std::size_t>(end - console.buffer.get());
-    if (console.used >= consoleBlockSize) {
-        drainBlock(console);
-    }
+    commit(console.pending, end, toStandardOutput(console));
 }
 
 inline void write(Console& console, std::string_view text) {
-    if (text.size() >= consoleBlockSize) {
-        writeThrough(console, text);
-        return;
-    }
-    char* at = roomFor(console);
-    text.copy(at, text.size());
-    commit(console, at + text.size());
+    put(console.pending, text, toStandardOutput(console));
+}
+
+// Writes text and then tail, which must not exceed outputRoomLimit: as two writes, with
+// one look at whether the block is full.
+inline void write(Console& console, std::string_view text, std::string_view tail) {
+    put(console.pending, text, tail, toStandardOutput(console));
 }
 
 inline void write(Console& console, char character) {
@@ -83,10 +70,17 @@ inline char* placeText(char* at, std::string_view text) {
     return at + text.size();
 }
 
-// Places a number in decimal, without leading zeros or blanks, and returns its end.
+// The most bytes placeNumber places: a sign and the digits of a 64-bit number in base 10
+// (fewer in any larger base).
+inline constexpr std::size_t numberRoom = 1 + std::numeric_limits<std::uint64_t>::digits10 + 1;
+static_assert(numberRoom <= outputRoomLimit, "a number must fit the room of roomFor");
+
+// Places a number in the given base, from 10 to 36, without leading zeros or blanks, and
+// returns its end.
 template <typename Integer>
 char* placeNumber(char* at, Integer number, int base = 10) {
-    return std::to_chars(at, at + 24, number, base).ptr;
+    static_assert(sizeof(Integer) <= sizeof(std::uint64_t), "numberRoom holds 64-bit numbers");
+    return std::to_chars(at, at + numberRoom, number, base).ptr;
 }
 
 // "00" to "99", so that two digits are placed as one copy.
@@ -118,7 +112,7 @@ inline char* placeCount(char* at, std::size_t count) {
     return placeNumber(at, count);
 }
 
-// Writes a number in decimal, without leading zeros or blanks.
+// Writes a number in the given base, from 10 to 36, without leading zeros or blanks.
 template <typename Integer>
 void writeNumber(Console& console, Integer number, int base = 10) {
     commit(console, placeNumber(roomFor(console), number, base));

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
+#include "console/output_block.h"
 #include "convert/replacement_walk.h"
 #include "platform/platform.h"
 
@@ -19,7 +19,7 @@ static_assert(heading.size() == 118);
 constexpr std::string_view columnHeader =
     "Zeile(Laenge): an Position ... Austausch [Von -> Zu], ...";
 
-constexpr std::size_t fileBlockSize = std::size_t{1} << 16;
+constexpr std::size_t readBlockSize = std::size_t{1} << 16;
 
 // How a line read from the input ended.
 enum class LineEnd {
@@ -31,7 +31,7 @@ enum class LineEnd {
 
 struct LineReader {
     platform::TextFile& file;
-    std::string block = std::string(fileBlockSize, '\0');
+    std::string block = std::string(readBlockSize, '\0');
     std::size_t begin = 0;
     std::size_t end = 0;
     std::string carried{};  // a line that goes on past the end of the block
@@ -82,32 +82,23 @@ Line readLine(LineReader& reader) {
     }
 }
 
-// Collects lines into blocks of at least fileBlockSize bytes before they go to the file.
-struct LineWriter {
+// The converted text on its way to the file, a block at a time.
+struct FileOutput {
     platform::TextFile& file;
     // A bare line feed comes back as the runtime's text mode wrote it: CR LF on Windows.
     std::string_view lineFeedEnd = platform::systemLineEnd();
-    // Between calls used stays below fileBlockSize, so a shorter line and its end fit.
-    // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(2 * fileBlockSize);
-    // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    std::size_t used = 0;
+    OutputBlock pending{};
 };
 
 // A failure stays recorded in the file and is reported when it is closed.
-void writeThrough(LineWriter& writer, std::string_view bytes) {
-    platform::writeBytes(writer.file, bytes);
+auto toFile(FileOutput& output) {
+    return [&file = output.file](std::string_view bytes) { platform::writeBytes(file, bytes); };
 }
 
-void drain(LineWriter& writer) {
-    writeThrough(writer, {writer.block.get(), writer.used});
-    writer.used = 0;
-}
-
-std::string_view lineEndBytes(const LineWriter& writer, LineEnd end) {
+std::string_view lineEndBytes(const FileOutput& output, LineEnd end) {
     switch (end) {
         case LineEnd::lineFeed:
-            return writer.lineFeedEnd;
+            return output.lineFeedEnd;
         case LineEnd::carriageReturnLineFeed:
             return "\r\n";
         case LineEnd::endOfInput:
@@ -117,23 +108,8 @@ std::string_view lineEndBytes(const LineWriter& writer, LineEnd end) {
     return {};
 }
 
-void collect(LineWriter& writer, std::string_view bytes) {
-    bytes.copy(writer.block.get() + writer.used, bytes.size());
-    writer.used += bytes.size();
-}
-
-// A line of a block or more goes to the file directly, so that it is never held twice.
-void writeLine(LineWriter& writer, std::string_view line, LineEnd end) {
-    if (line.size() >= fileBlockSize) {
-        drain(writer);
-        writeThrough(writer, line);
-    } else {
-        collect(writer, line);
-    }
-    collect(writer, lineEndBytes(writer, end));
-    if (writer.used >= fileBlockSize) {
-        drain(writer);
-    }
+void writeLine(FileOutput& output, std::string_view line, LineEnd end) {
+    put(output.pending, line, lineEndBytes(output, end), toFile(output));
 }
 
 void reportFileProblem(Console& console, const std::string& path, std::string_view problem) {
@@ -146,7 +122,7 @@ void reportFileProblem(Console& console, const std::string& path, std::string_vi
 // The number of the line being read, as decimal text: counting up digit by digit costs
 // less than converting every line's number.
 struct LineNumber {
-    std::array<char, 24> digits{'0'};  // the text is digits[0, length)
+    std::array<char, numberRoom> digits{'0'};  // the text is digits[0, length)
     std::size_t length = 1;
 };
 
@@ -162,16 +138,24 @@ void countLine(LineNumber& number) {
     number.digits[number.length++] = '0';
 }
 
+constexpr std::string_view lengthOpening = "(";
+constexpr std::string_view lengthClosing = "): ";
+
+// The line number, copied whole, and the line's length between its brackets are placed
+// from one roomFor.
+static_assert(sizeof(LineNumber::digits) + lengthOpening.size() + numberRoom +
+                      lengthClosing.size() <=
+                  outputRoomLimit,
+              "a line's number and length must fit the room of roomFor");
+
 void reportLine(Console& console, const LineNumber& lineNumber, std::string_view line) {
     endLine(console);
     char* at = roomFor(console);
     std::memcpy(at, lineNumber.digits.data(), lineNumber.digits.size());
-    at += lineNumber.length;
-    *at++ = '(';
+    at = placeText(at + lineNumber.length, lengthOpening);
     at = placeCount(at, line.size());
-    commit(console, placeText(at, "): "));
-    write(console, line);
-    write(console, ": ");
+    commit(console, placeText(at, lengthClosing));
+    write(console, line, ": ");
 }
 
 // Opens the output as mode says, or reports why it is not opened.
@@ -198,7 +182,7 @@ platform::TextFileHandle openOutput(Console& console, const platform::TextFile& 
 LineEnd convertLines(Console& console, platform::TextFile& input, platform::TextFile& output,
                      int groupLimit, bool useEntities) {
     LineReader reader{input};
-    LineWriter writer{output};
+    FileOutput converted{output};
     WalkScratch scratch;
     LineNumber lineNumber;
     LineEnd end = LineEnd::lineFeed;
@@ -207,9 +191,10 @@ LineEnd convertLines(Console& console, platform::TextFile& input, platform::Text
         end = line.end;
         countLine(lineNumber);
         reportLine(console, lineNumber, line.text);
-        writeLine(writer, replaceInLine(console, line.text, scratch, groupLimit, useEntities), end);
+        writeLine(converted, replaceInLine(console, line.text, scratch, groupLimit, useEntities),
+                  end);
     } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
-    drain(writer);
+    drain(converted.pending, toFile(converted));
     return end;
 }
 

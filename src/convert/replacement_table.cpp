@@ -30,17 +30,18 @@ constexpr std::array<ReplacementEntry, 60> table{{
     {0, ""},
 }};
 
-// Every text fits a field of 16 bytes with its terminator; groups are numbered 1, 2, 3 ...
-// without gaps, each holds its two targets and at least one source, no source is empty
-// (it would match everywhere), and the table ends with the empty end marker.
+// No text is longer than replacementTextCapacity; groups are numbered 1, 2, 3 ... up to
+// replacementGroupCount without gaps, each holds its two targets and at least one source,
+// no source is empty (it would match everywhere), and the table ends with the empty end
+// marker.
 constexpr bool isWellFormed() {
-    constexpr std::size_t textCapacity = 15;
     std::size_t index = 0;
-    for (std::int32_t group = 1; table[index].groupId != 0; ++group) {
+    std::int32_t group = 1;
+    for (; table[index].groupId != 0; ++group) {
         std::size_t placeInGroup = 0;
         for (; table[index].groupId == group; ++index, ++placeInGroup) {
             const std::string_view text = table[index].text;
-            if (text.size() > textCapacity || (placeInGroup >= 2 && text.empty())) {
+            if (text.size() > replacementTextCapacity || (placeInGroup >= 2 && text.empty())) {
                 return false;
             }
         }
@@ -48,7 +49,8 @@ constexpr bool isWellFormed() {
             return false;
         }
     }
-    return index + 1 == table.size() && table[index].text.empty();
+    return group == replacementGroupCount + 1 && index + 1 == table.size() &&
+           table[index].text.empty();
 }
 
 static_assert(isWellFormed(), "the replacement table must be laid out group by group");

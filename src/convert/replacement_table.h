@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,11 +11,24 @@ namespace ryk {
 // One entry of the table. Within a group the first entry holds the plain transliteration,
 // the second the HTML entity, and every further entry a byte sequence to search for.
 struct ReplacementEntry {
-    std::int32_t groupId;  // 1 to 19; 0 marks the end of the table
+    std::int32_t groupId;  // 1 to replacementGroupCount; 0 marks the end of the table
     std::string_view text;
 };
 
-// 19 groups in 59 entries, then the end marker.
+inline constexpr std::int32_t replacementGroupCount = 19;
+
+// The longest text of an entry. The walk prepares its report pieces for texts this long,
+// so the table checks every text against it.
+inline constexpr std::size_t replacementTextCapacity = 15;
+
+// Which of a group's two targets replaces its sources: the first entry or the second.
+enum class TargetKind : std::uint8_t { plain, entity };
+inline constexpr std::array<TargetKind, 2> targetKinds{TargetKind::plain, TargetKind::entity};
+
+// The target's place in its group, and in anything kept per kind.
+constexpr std::size_t indexOf(TargetKind kind) { return static_cast<std::size_t>(kind); }
+
+// The groups in 59 entries, then the end marker.
 extern const std::array<ReplacementEntry, 60>
     ReplacementTable;  // NOLINT(readability-identifier-naming)
 

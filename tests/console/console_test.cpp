@@ -48,7 +48,7 @@ TEST(Console, PassesLongTextsAndManySmallWritesOnInOrder) {
         write(console, ',');
         expected += std::to_string(i) + ",";
     }
-    const std::string large(3 * consoleBlockSize, 'x');
+    const std::string large(3 * outputBlockSize, 'x');
     write(console, large);
     write(console, "Ende");
     flush(console);

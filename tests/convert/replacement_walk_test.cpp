@@ -98,32 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(after)}),
     [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
-// The walk looks at eight bytes at a time and at the end of a line at the last eight, which
-// overlap those before them: every hit is found once, wherever it lies.
-TEST(ReplacementWalk, FindsAHitAtEveryPlaceOfLinesOfAnyLength) {
-    for (std::size_t size = 1; size <= 20; ++size) {
-        for (std::size_t place = 0; place < size; ++place) {
-            std::string line(size, 'a');
-            line[place] = '\xF6';
-            line.back() = place + 1 == size ? '\xF6' : '\xDF';
-            std::string rewritten = line.substr(0, place) + "oe" + line.substr(place + 1);
-            std::string report =
-                repeat(miss, 5) + hit(place + 1, "\xF6", "oe") + std::string(after);
-            if (place + 1 == size) {
-                report += repeat(miss, 3);
-            } else {
-                rewritten = rewritten.substr(0, rewritten.size() - 1) + "sz";
-                report += repeat(miss, 2) + hit(size + 1, "\xDF", "sz") + std::string(after);
-            }
-            test::CapturedConsole captured;
-            WalkScratch scratch;
-            EXPECT_EQ(replaceInLine(captured.console, line, scratch, 7, false), rewritten)
-                << "size " << size << ", place " << place;
-            EXPECT_EQ(captured.output(), report) << "size " << size << ", place " << place;
-        }
-    }
-}
-
 TEST(ReplacementWalk, ALongDenseLineIsRewrittenCompletely) {
     constexpr std::size_t count = 200000;
     const std::string line(count, '\xFC');

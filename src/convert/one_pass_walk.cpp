@@ -1,0 +1,296 @@
+// The walk in one pass: one look at every byte of the line finds the hits of all groups.
+// The position of a hit in the line as rewritten so far is its index plus what the earlier
+// hits of its own and the earlier groups have added. This costs a table look-up per byte
+// instead of a search per source and a copy of the line per group.
+#include "convert/one_pass_walk.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/walk_engine.h"
+
+namespace ryk {
+
+namespace {
+
+constexpr std::size_t largestGroupCount = replacementGroupCount;
+
+struct OnePassGroup {
+    Replacement replacement;
+    std::size_t growth = 0;  // how much longer a hit makes the line
+    // What a hit adds to the growth that each group sees: its growth for itself and every
+    // later group, nothing for the earlier ones.
+    std::array<std::uint32_t, largestGroupCount + 1> growthFor{};
+    Piece missed;  // the backspaces of its sources when it finds nothing
+    Piece found;   // and when it finds something
+};
+
+struct OnePassWalk {
+    bool usable = true;
+    bool sourcesAreHighBytes = true;
+    std::size_t longestTarget = 1;
+    std::array<std::uint8_t, 256> groupOfByte{};  // 1 + the group's place; 0: not a source
+    std::array<OnePassGroup, largestGroupCount> groups{};
+    std::size_t groupCount = 0;
+};
+
+// A group's positions, kept in a bucket of its own so that one pass serves all groups:
+// a line has at most as many hits in a group as bytes.
+constexpr std::size_t bucketSize = onePassLineLimit;
+
+bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, TargetKind kind,
+              std::string& earlierTargets) {
+    const WalkStep& first = *sources.front();
+    if (first.source.size() != 1 || earlierTargets.find(first.source) != std::string::npos) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(first.source.front());
+    if (walk.groupOfByte[byte] != 0) {
+        return false;
+    }
+    for (const WalkStep* source : sources) {
+        if (source != &first && !source->repeatsSource) {
+            return false;
+        }
+    }
+    // Two backspaces per source when the group finds something.
+    if (2 * sources.size() > Piece::capacity) {
+        return false;
+    }
+    OnePassGroup group;
+    group.replacement = replacementOf(first, kind);
+    const Piece& target = group.replacement.target;
+    group.growth = target.size - 1;
+    group.missed = pieceOf({std::string(sources.size(), '\b')});
+    group.found = pieceOf({std::string(2 * sources.size(), '\b')});
+    for (std::size_t later = walk.groupCount; later < group.growthFor.size(); ++later) {
+        group.growthFor.at(later) = static_cast<std::uint32_t>(group.growth);
+    }
+    walk.groups.at(walk.groupCount++) = group;
+    walk.groupOfByte[byte] = static_cast<std::uint8_t>(walk.groupCount);
+    walk.sourcesAreHighBytes = walk.sourcesAreHighBytes && byte >= 0x80;
+    walk.longestTarget = std::max(walk.longestTarget, target.size);
+    earlierTargets += std::string_view(target.bytes.data(), target.size);
+    earlierTargets += '\0';
+    return true;
+}
+
+OnePassWalk prepareOnePassWalk(int groupLimit, TargetKind kind) {
+    OnePassWalk walk;
+    std::string earlierTargets;
+    std::vector<const WalkStep*> sources;
+    const std::vector<WalkStep>& steps = walkSteps();
+    for (std::size_t index = 0; index < steps.size() && steps[index].groupId <= groupLimit;
+         ++index) {
+        sources.push_back(&steps[index]);
+        const bool groupEnds = index + 1 == steps.size() || steps[index + 1].startsGroup;
+        if (groupEnds) {
+            walk.usable = walk.usable && addGroup(walk, sources, kind, earlierTargets);
+            sources.clear();
+        }
+    }
+    return walk;
+}
+
+// The state of one pass over a line: the rewritten line as far as it is built, and for
+// every group the positions of its hits, in the order of the line.
+struct OnePass {
+    const OnePassWalk& walk;
+    const char* in = nullptr;
+    std::size_t size = 0;
+    char* out = nullptr;
+    std::size_t copied = 0;              // bytes of the line copied or replaced so far
+    std::uint32_t* positions = nullptr;  // group g's bucket from g * bucketSize on
+    std::array<std::uint32_t, largestGroupCount> hitCount{};
+    std::array<std::uint32_t, largestGroupCount + 1> growthUpTo{};  // added by groups <= g so far
+};
+
+// Copies the bytes from where the last hit ended to index. A short stretch inside the line
+// goes as one register copy (the rewritten line has room behind it).
+[[gnu::always_inline]] inline void copyStretch(OnePass& pass, std::size_t index) {
+    const std::size_t count = index - pass.copied;
+    if (count <= registerCopySize && pass.copied + registerCopySize <= pass.size) {
+        std::memcpy(pass.out, pass.in + pass.copied, registerCopySize);
+    } else {
+        std::memcpy(pass.out, pass.in + pass.copied, count);
+    }
+    pass.out += count;
+}
+
+// Lanes: how many groups' growth to keep up to date, a fixed number so that it is a few
+// vector additions.
+template <std::size_t Lanes>
+[[gnu::always_inline]] inline void takeByte(OnePass& pass, std::size_t index, unsigned char byte) {
+    const std::uint32_t groupPlusOne = pass.walk.groupOfByte[byte];
+    if (groupPlusOne == 0) {
+        return;
+    }
+    const std::uint32_t group = groupPlusOne - 1;
+    const OnePassGroup& found = pass.walk.groups[group];
+    copyStretch(pass, index);
+    pass.out = placePiece(pass.out, found.replacement.target);
+    pass.copied = index + 1;
+    // Its position in the line as its group sees it: earlier hits of later groups have not
+    // been made yet.
+    pass.positions[group * bucketSize + pass.hitCount[group]++] =
+        static_cast<std::uint32_t>(index) + pass.growthUpTo[group] + 1;
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        pass.growthUpTo[lane] += found.growthFor[lane];
+    }
+}
+
+// The bytes looked at together: one machine word.
+constexpr std::size_t wordSize = sizeof(std::uint64_t);
+constexpr std::uint64_t highBitOfEveryByte = 0x8080808080808080U;
+
+// The bits 0x80 of the wordSize bytes at bytes; the lowest is the first byte's.
+std::uint64_t highBitsOf(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, wordSize);
+    return word & highBitOfEveryByte;
+}
+
+template <std::size_t Lanes>
+[[gnu::always_inline]] inline void takeHighBytes(OnePass& pass, const unsigned char* bytes,
+                                                 std::size_t start, std::uint64_t highBits) {
+    for (; highBits != 0; highBits &= highBits - 1) {
+        const std::size_t index =
+            start + static_cast<std::size_t>(std::countr_zero(highBits)) / CHAR_BIT;
+        takeByte<Lanes>(pass, index, bytes[index]);
+    }
+}
+
+template <std::size_t Lanes>
+void passOverLine(OnePass& pass, const unsigned char* bytes) {
+    std::size_t index = 0;
+    if (pass.walk.sourcesAreHighBytes && std::endian::native == std::endian::little) {
+        // A word at a time, looking only at the bytes of 0x80 or more: the others are no
+        // source.
+        for (; index + wordSize <= pass.size; index += wordSize) {
+            takeHighBytes<Lanes>(pass, bytes, index, highBitsOf(bytes + index));
+        }
+        // The rest as the end of the last word, without the bytes already taken.
+        if (index < pass.size && pass.size >= wordSize) {
+            const std::size_t start = pass.size - wordSize;
+            const std::uint64_t taken = ~(~std::uint64_t{0} << (CHAR_BIT * (index - start)));
+            takeHighBytes<Lanes>(pass, bytes, start, highBitsOf(bytes + start) & ~taken);
+            index = pass.size;
+        }
+    }
+    for (; index < pass.size; ++index) {
+        takeByte<Lanes>(pass, index, bytes[index]);
+    }
+}
+
+// The hits of each group in turn, then its backspaces. The write position stays in a
+// register; the console learns it when a block is full.
+void reportInOnePass(Console& console, const OnePass& pass) {
+    const OnePassWalk& walk = pass.walk;
+    const std::size_t groupCount = walk.groupCount;
+    char* at = roomFor(console);
+    char* const end = blockEnd(console);
+    const auto keepInBlock = [&] {
+        if (at >= end) {
+            commit(console, at);
+            at = roomFor(console);
+        }
+    };
+    for (std::size_t group = 0; group < groupCount; ++group) {
+        const OnePassGroup& current = walk.groups[group];
+        const std::uint32_t* const first = pass.positions + group * bucketSize;
+        const std::uint32_t* const last = first + pass.hitCount[group];
+        for (const std::uint32_t* hit = first; hit != last; ++hit) {
+            at = placeHit(at, *hit, current.replacement.reportEnd);
+            keepInBlock();
+        }
+        at = placePiece(at, last != first ? current.found : current.missed);
+        keepInBlock();
+    }
+    commit(console, at);
+}
+
+// The umlauts and the sharp s are seven groups: eight lanes are one or two vector additions.
+constexpr std::size_t umlautLanes = 8;
+
+// Prepared once for every group limit and kind of target.
+const OnePassWalk& onePassWalkFor(int groupLimit, TargetKind kind) {
+    using Walks = std::array<std::array<OnePassWalk, targetKinds.size()>, largestGroupCount + 1>;
+    static const Walks walks = [] {
+        Walks prepared;
+        for (int limit = 0; limit <= replacementGroupCount; ++limit) {
+            for (const TargetKind eachKind : targetKinds) {
+                prepared.at(static_cast<std::size_t>(limit)).at(indexOf(eachKind)) =
+                    prepareOnePassWalk(limit, eachKind);
+            }
+        }
+        return prepared;
+    }();
+    const int limit = std::clamp(groupLimit, 0, replacementGroupCount);
+    return walks[static_cast<std::size_t>(limit)][indexOf(kind)];
+}
+
+bool takes(const OnePassWalk& walk, std::size_t lineSize) {
+    return walk.usable && lineSize <= onePassLineLimit;
+}
+
+// Out of line, so that the pass gets the registers to itself: inlined beside the choice of
+// the walk, it keeps more of its state on the stack.
+[[gnu::noinline]] std::string_view walkLine(Console& console, std::string_view line,
+                                            WalkScratch& scratch, const OnePassWalk& walk) {
+    const std::size_t size = line.size();
+    // One bucket of positions per group: 19 x 64 Ki entries cost address space, not memory.
+    // They are allocated once and never zero-filled, a line writes only as many entries as
+    // it has hits, at the front of each bucket, and the system backs a page with memory only
+    // when it is first written: what a run holds grows with the most hits of a group in one
+    // line, not with the buckets' size.
+    if (!scratch.positions) {
+        scratch.positions =
+            // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+            std::make_unique_for_overwrite<std::uint32_t[]>(largestGroupCount * bucketSize);
+    }
+    // Room for every byte to become the longest target, with the padding of the last
+    // target and of the last stretch behind it.
+    const std::size_t room = size * walk.longestTarget + Piece::capacity + registerCopySize;
+    if (scratch.line.size() < room) {
+        scratch.line.resize(room);
+    }
+    OnePass pass{walk, line.data(), size, scratch.line.data(), 0, scratch.positions.get()};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    if (walk.groupCount <= umlautLanes) {
+        passOverLine<umlautLanes>(pass, bytes);
+    } else {
+        passOverLine<largestGroupCount + 1>(pass, bytes);
+    }
+    std::string_view rewritten = line;
+    if (pass.copied != 0) {
+        std::memcpy(pass.out, pass.in + pass.copied, size - pass.copied);
+        pass.out += size - pass.copied;
+        rewritten = {scratch.line.data(), static_cast<std::size_t>(pass.out - scratch.line.data())};
+    }
+    reportInOnePass(console, pass);
+    return rewritten;
+}
+
+}  // namespace
+
+bool walksInOnePass(std::size_t lineSize, int groupLimit, TargetKind kind) {
+    return takes(onePassWalkFor(groupLimit, kind), lineSize);
+}
+
+std::string_view walkInOnePass(Console& console, std::string_view line, WalkScratch& scratch,
+                               int groupLimit, TargetKind kind) {
+    const OnePassWalk& walk = onePassWalkFor(groupLimit, kind);
+    if (takes(walk, line.size())) [[likely]] {
+        return walkLine(console, line, scratch, walk);
+    }
+    return walkStepByStep(console, line, scratch, groupLimit, kind);
+}
+
+}  // namespace ryk
