@@ -2,8 +2,9 @@
 // with a reference conversion: the converter's line splitting done on the whole text at
 // once, each line rewritten by the in-place reference walk.
 //
-// Input: bit 0 of byte 0 chooses the entities, bit 1 whether the output is written as the
-// lines come or created whole; the rest is the file's content.
+// Input: bit 0 of byte 0 chooses the entities, bit 1 whether the converter opens its files by
+// their paths or is handed them as directory mode opens them, in a folder; the rest is the
+// file's content.
 #include <unistd.h>
 
 #include <cstddef>
@@ -63,7 +64,7 @@ std::string readWholeFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// A whole output is written under a temporary name first; none may be left behind.
+// Nothing is written beside the output.
 void expectOnlyInputAndOutput(const WorkFiles& files) {
     std::size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(files.directory)) {
@@ -117,6 +118,16 @@ ReferenceConversion convertLikeTheConverter(std::string_view content, bool useEn
     return conversion;
 }
 
+ryk::ConversionResult convertInFolder(ryk::Console& console, bool useEntities,
+                                      const WorkFiles& files) {
+    const ryk::platform::FolderHandle folder = ryk::platform::openFolder(files.directory);
+    ryk::fuzz::expect(static_cast<bool>(folder), "the work directory could not be opened");
+    const ryk::FileOpeners openers{
+        files.input, [&] { return ryk::platform::openEntryForReading(*folder, "in.TXT"); },
+        files.output, [&] { return ryk::platform::createEntry(*folder, "out.TXT"); }};
+    return ryk::convertFile(console, groupLimit, useEntities, openers);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
@@ -134,20 +145,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const bool useEntities = size > 0 && (data[0] & 1U) != 0;
-    const ryk::OutputMode mode =
-        size > 0 && (data[0] & 2U) != 0 ? ryk::OutputMode::createWhole : ryk::OutputMode::overwrite;
+    const bool openedInAFolder = size > 0 && (data[0] & 2U) != 0;
     const std::string_view content =
         size > 0 ? std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)
                  : std::string_view{};
     const WorkFiles& files = workFiles();
     writeWholeFile(files.input, content);
-    // The output of the previous input must not pass for this one's, and a whole output
-    // may only be created where none exists.
+    // The output of the previous input must not pass for this one's, and a file created in a
+    // folder may only be created where none exists.
     std::filesystem::remove(files.output);
 
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    const ryk::ConversionResult result = ryk::convertFile(captured.console, groupLimit, useEntities,
-                                                          files.input, files.output, mode);
+    const ryk::ConversionResult result =
+        openedInAFolder ? convertInFolder(captured.console, useEntities, files)
+                        : ryk::convertFile(captured.console, groupLimit, useEntities, files.input,
+                                           files.output);
 
     const ReferenceConversion expected = convertLikeTheConverter(content, useEntities);
     ryk::fuzz::expectEqual(readWholeFile(files.output), expected.output, "output file");

@@ -9,10 +9,12 @@
 
 namespace ryk {
 
-// Resolves targetDirectory against the current directory once, shifts its old backups
-// (cascadeBackups), then for every .TXT entry renames it to targetDirectory/base.BAK and
-// converts that backup into the entry's own name. Reports every entry on the console.
-// Leaves the target directory as the current directory.
+// Resolves targetDirectory against the current directory and opens it once; every step of
+// the run acts on the folder so opened. Shifts its old backups (cascadeBackups), then for
+// every .TXT entry writes the rewritten text to a temporary file and, once that is complete,
+// gives the text before it the backup name base.BAK and the rewritten text the entry's name.
+// An entry whose conversion does not complete keeps its text under its own name. Reports
+// every entry on the console. Leaves the target directory as the current directory.
 void convertDirectory(Console& console, const std::string& targetDirectory, int groupLimit,
                       bool useEntities, const platform::FileOperations& operations = {});
 

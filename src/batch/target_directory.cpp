@@ -32,22 +32,26 @@ std::string_view baseNameOf(std::string_view entryName) {
     return entryName.substr(0, entryName.size() - suffixLength);
 }
 
-std::string siblingPath(const std::string& directory, std::string_view entryName,
-                        std::string_view suffix) {
+std::string siblingName(std::string_view entryName, std::string_view suffix) {
+    std::string name(baseNameOf(entryName));
+    name += suffix;
+    return name;
+}
+
+std::string entryPath(const std::string& directory, std::string_view name) {
     std::string path = directory + platform::pathSeparator();
-    path += baseNameOf(entryName);
-    path += suffix;
+    path += name;
     return path;
 }
 
-platform::ListingHandle enterDirectory(Console& console, const std::string& directory,
+platform::ListingHandle enterDirectory(Console& console, const platform::Folder& folder,
                                        const platform::FileOperations& operations) {
-    platform::ListingHandle listing = platform::openListing(directory);
+    platform::ListingHandle listing = platform::openListing(folder);
     if (!listing) {
         return nullptr;
     }
     announceDirectory(console, *listing);
-    if (!operations.changeDirectory(directory)) {
+    if (!operations.enter(folder)) {
         return nullptr;
     }
     return listing;
@@ -60,6 +64,11 @@ bool nextEntry(Console& console, platform::Listing& listing, std::string& entryN
     write(console, entryName);
     endLine(console);
     return true;
+}
+
+void writeLine(Console& console, std::string_view text) {
+    write(console, text);
+    endLine(console);
 }
 
 void announceStep(Console& console, std::string_view entryName, std::string_view step) {

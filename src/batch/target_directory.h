@@ -17,21 +17,24 @@ std::string suffixOf(std::string_view entryName);
 // The entry name without its last four characters, its letters unchanged.
 std::string_view baseNameOf(std::string_view entryName);
 
-// The path of the entry's sibling of the same base name with another suffix, in directory.
-std::string siblingPath(const std::string& directory, std::string_view entryName,
-                        std::string_view suffix);
+// The name of the entry's sibling of the same base name with another suffix.
+std::string siblingName(std::string_view entryName, std::string_view suffix);
 
-// Lists directory (an absolute path, resolved once by the run), writes that it was found and
-// can be read, naming it as the listing searches it, and makes it the current directory,
-// since its entries are then handled by their bare names. Returns the listing, or none when
-// directory is empty or cannot be listed (nothing written) or cannot be entered (after the
-// message).
-platform::ListingHandle enterDirectory(Console& console, const std::string& directory,
+// The path of an entry of directory, as the messages show it.
+std::string entryPath(const std::string& directory, std::string_view name);
+
+// Lists the folder, writes that it was found and can be read, naming it as the listing
+// searches it, and makes it the current directory. Returns the listing, or none when the
+// folder cannot be listed (nothing written) or cannot be entered (after the message).
+platform::ListingHandle enterDirectory(Console& console, const platform::Folder& folder,
                                        const platform::FileOperations& operations);
 
 // Reads the next entry name and writes it on a line of its own, as every entry of every
 // pass is shown before anything is done with it. Returns false once the listing is exhausted.
 bool nextEntry(Console& console, platform::Listing& listing, std::string& entryName);
+
+// Writes a line of the report.
+void writeLine(Console& console, std::string_view text);
 
 // Writes the line that announces what is done with an entry: "- Datei ", its name, the step.
 void announceStep(Console& console, std::string_view entryName, std::string_view step);

@@ -158,14 +158,13 @@ void reportLine(Console& console, const LineNumber& lineNumber, std::string_view
     write(console, line, ": ");
 }
 
-// Opens the output as mode says, or reports why it is not opened.
-platform::TextFileHandle openOutput(Console& console, const platform::TextFile& input,
-                                    const std::string& inputPath, const std::string& outputPath,
-                                    OutputMode mode) {
-    if (mode == OutputMode::createWhole) {
-        return platform::openForWritingWhole(outputPath);
-    }
-    // Opening it for writing would truncate the input before a line of it was read.
+constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
+
+// Refuses an output that is the input itself, since opening it for writing would truncate
+// the input before a line of it was read.
+platform::TextFileHandle openOutputBesideInput(Console& console, const platform::TextFile& input,
+                                               const std::string& inputPath,
+                                               const std::string& outputPath) {
     if (platform::namesOpenFile(outputPath, input)) {
         reportFileProblem(console, outputPath,
                           " ist dieselbe Datei wie " + inputPath + " und wurde NICHT geoeffnet!");
@@ -173,7 +172,7 @@ platform::TextFileHandle openOutput(Console& console, const platform::TextFile& 
     }
     platform::TextFileHandle output = platform::openForWriting(outputPath);
     if (!output) {
-        reportFileProblem(console, outputPath, " wurde NICHT erfolgreich geoeffnet!");
+        reportFileProblem(console, outputPath, notOpened);
     }
     return output;
 }
@@ -198,22 +197,22 @@ LineEnd convertLines(Console& console, platform::TextFile& input, platform::Text
     return end;
 }
 
-}  // namespace
-
-ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
-                             const std::string& inputPath, const std::string& outputPath,
-                             OutputMode mode, platform::InputKind inputKind) {
+// Writes the heading, then opens the input with open, reporting when it cannot be opened.
+template <typename Open>
+platform::TextFileHandle openInputAfterHeading(Console& console, const std::string& inputPath,
+                                               const Open& open) {
     write(console, heading);
     endLine(console);
-    platform::TextFileHandle input = platform::openForReading(inputPath, inputKind);
+    platform::TextFileHandle input = open();
     if (!input) {
-        reportFileProblem(console, inputPath, " wurde NICHT erfolgreich geoeffnet!");
-        return ConversionResult::notOpened;
+        reportFileProblem(console, inputPath, notOpened);
     }
-    platform::TextFileHandle output = openOutput(console, *input, inputPath, outputPath, mode);
-    if (!output) {
-        return ConversionResult::notOpened;
-    }
+    return input;
+}
+
+ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEntities,
+                                  platform::TextFileHandle input, platform::TextFileHandle output,
+                                  const std::string& inputPath, const std::string& outputPath) {
     write(console, columnHeader);
     endLine(console);
 
@@ -228,6 +227,39 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
         reportFileProblem(console, outputPath, " wurde NICHT vollstaendig geschrieben!");
     }
     return readToTheEnd && written ? ConversionResult::completed : ConversionResult::incomplete;
+}
+
+}  // namespace
+
+ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+                             const std::string& inputPath, const std::string& outputPath) {
+    platform::TextFileHandle input = openInputAfterHeading(
+        console, inputPath, [&inputPath] { return platform::openForReading(inputPath); });
+    if (!input) {
+        return ConversionResult::notOpened;
+    }
+    platform::TextFileHandle output = openOutputBesideInput(console, *input, inputPath, outputPath);
+    if (!output) {
+        return ConversionResult::notOpened;
+    }
+    return convertOpenFiles(console, groupLimit, useEntities, std::move(input), std::move(output),
+                            inputPath, outputPath);
+}
+
+ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+                             const FileOpeners& files) {
+    platform::TextFileHandle input =
+        openInputAfterHeading(console, files.inputPath, files.openInput);
+    if (!input) {
+        return ConversionResult::notOpened;
+    }
+    platform::TextFileHandle output = files.openOutput();
+    if (!output) {
+        reportFileProblem(console, files.outputPath, notOpened);
+        return ConversionResult::notOpened;
+    }
+    return convertOpenFiles(console, groupLimit, useEntities, std::move(input), std::move(output),
+                            files.inputPath, files.outputPath);
 }
 
 }  // namespace ryk

@@ -2,6 +2,7 @@
 // replacement table, and reports every line and every replacement on the console.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "console/console.h"
@@ -9,11 +10,6 @@
 #include "platform/platform.h"
 
 namespace ryk {
-
-enum class OutputMode {
-    overwrite,    // the output is created or truncated, and written as the lines come
-    createWhole,  // the output must not exist; it appears only once it is complete
-};
 
 // How a conversion ended.
 enum class ConversionResult {
@@ -24,25 +20,36 @@ enum class ConversionResult {
     // nothing was written, and the output was neither created nor changed.
     notOpened,
     // The output was opened, but the input could not be read to its end, a line could not
-    // be held, or the output did not take every byte or could not be closed. An output
-    // written as the lines come holds what was written before; one created whole is not there.
+    // be held, or the output did not take every byte or could not be closed. The output
+    // holds what was written before.
     incomplete,
 };
 
-// Reads inputPath and writes the rewritten text to outputPath, as mode says. Only groups
-// whose number is at most groupLimit are applied; useEntities selects the HTML entities
-// instead of the plain transliterations. With InputKind::regularFile an input that is not
-// a regular file (or a link to one) is never read and is reported as one that cannot be
-// opened; opening it never waits, also not for a named pipe.
-//
-// An output written as the lines come (OutputMode::overwrite) that is the input itself,
-// under its own name or through a link, is refused before it is opened, so the input is
-// never truncated. Every failure is reported on the console; the result tells the caller
-// how far the conversion came. The console output starts with a line feed and never ends
-// with one, so the caller's next output continues its last line.
-[[nodiscard]] ConversionResult convertFile(
-    Console& console, int groupLimit, bool useEntities, const std::string& inputPath,
-    const std::string& outputPath, OutputMode mode = OutputMode::overwrite,
-    platform::InputKind inputKind = platform::InputKind::anyFile);
+// Reads inputPath and writes the rewritten text to outputPath, created or truncated, as the
+// lines come. Only groups whose number is at most groupLimit are applied; useEntities
+// selects the HTML entities instead of the plain transliterations. An output that is the
+// input itself, under its own name or through a link, is refused before it is opened, so the
+// input is never truncated. Every failure is reported on the console; the result tells the
+// caller how far the conversion came. The console output starts with a line feed and never
+// ends with one, so the caller's next output continues its last line.
+[[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+                                           const std::string& inputPath,
+                                           const std::string& outputPath);
+
+// The files of a conversion whose caller opens them itself (directory mode, in its folder):
+// each opener returns the file, or no handle when it cannot be opened. The paths are what
+// the messages name.
+struct FileOpeners {
+    std::string inputPath;
+    std::function<platform::TextFileHandle()> openInput;
+    std::string outputPath;
+    std::function<platform::TextFileHandle()> openOutput;
+};
+
+// The same conversion on the files the openers give, reported in the same words. The
+// output is closed at the end and left as it is, whatever the result: what becomes of it is
+// the caller's to decide.
+[[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+                                           const FileOpeners& files);
 
 }  // namespace ryk

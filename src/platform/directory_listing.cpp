@@ -1,8 +1,7 @@
 // Directory listings on the runtime's POSIX-style calls, which both the C library of POSIX
-// systems and the Windows runtime provide: one implementation for every platform.
-#include <dirent.h>
-
-#include "platform/platform.h"
+// systems and the Windows runtime provide: one implementation for every platform, on a
+// directory stream that each system opens on its folder.
+#include "platform/system_file.h"
 
 namespace ryk::platform {
 
@@ -24,12 +23,12 @@ void ListingCloser::operator()(Listing* listing) const noexcept {
     delete listing;
 }
 
-ListingHandle openListing(const std::string& path) {
-    DIR* directory = path.empty() ? nullptr : opendir(path.c_str());
+ListingHandle openListing(const Folder& folder) {
+    DIR* directory = openDirectoryStream(folder);
     if (directory == nullptr) {
         return nullptr;
     }
-    std::string pattern = path;
+    std::string pattern = folderPath(folder);
     if (!endsInSeparator(pattern)) {
         pattern += pathSeparator();
     }

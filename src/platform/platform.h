@@ -1,6 +1,6 @@
 // The few operating-system services the program needs. Each platform has one
 // implementation file (platform_posix.cpp, platform_windows.cpp); CMake picks it. What does
-// not depend on the system is shared: directory_listing.cpp and whole_file.cpp.
+// not depend on the system is shared: directory_listing.cpp.
 // Everything above this header is portable and never asks which system it runs on.
 // Paths are byte strings, used as given, relative to the current directory unless absolute.
 #pragma once
@@ -16,7 +16,9 @@ namespace ryk::platform {
 // Separator of path components: '\\' on Windows, '/' on POSIX.
 char pathSeparator();
 
-// Directory that directory mode works on when none is given: "C:\Tmp" or "/tmp".
+// Directory that directory mode works on when none is given: "C:\Tmp" on Windows; on POSIX
+// the folder Tmp in the home directory ($HOME/Tmp), or nothing (an empty path, with which
+// directory mode touches nothing) when HOME is unset or empty.
 std::string defaultTargetDirectory();
 
 // True when standard output is an interactive terminal, so that every finished
@@ -28,6 +30,57 @@ bool standardOutputIsInteractive();
 // normalises "." and ".." lexically. An empty path stays empty.
 std::string absolutePath(const std::string& path);
 
+// ---- Folders -----------------------------------------------------------------------
+// Directory mode works on one folder, opened once at the start of a run; every operation
+// names an entry of that folder by its bare name. On POSIX the folder holds a descriptor of
+// the directory and the operations are the ...at calls on it, so each of them acts on the
+// directory that was opened, even when its path is renamed or replaced by a link meanwhile.
+// On Windows the folder holds its path, and each entry is named by the folder's path, a
+// separator and the entry's name.
+
+struct Folder;
+struct FolderCloser {
+    void operator()(Folder* folder) const noexcept;
+};
+using FolderHandle = std::unique_ptr<Folder, FolderCloser>;
+
+// Opens a directory as a folder. Returns no handle for an empty path, a path that does not
+// exist, one that is not a directory (a link to one counts) and one that cannot be read.
+// The path is not resolved: directory mode passes an absolute path (absolutePath), which the
+// listing's search pattern shows.
+FolderHandle openFolder(const std::string& path);
+
+// Makes the folder the current directory. Returns false when that failed; the current
+// directory is then unchanged.
+bool enterFolder(const Folder& folder);
+
+// True when anything of the name exists in the folder, a dangling symbolic link too. Also
+// true when it cannot be told, so that a caller that needs a free name never takes it.
+bool entryExists(const Folder& folder, const std::string& name);
+
+// Deletes a file of the folder. Never deletes a directory, not even an empty one, nor a file
+// that is write-protected: on POSIX one whose mode grants write permission to nobody, on
+// Windows one with the read-only attribute.
+bool removeEntry(const Folder& folder, const std::string& name);
+
+// Deletes a name the program made itself (a temporary file, a second name it gave a file),
+// whatever the file's protection. Never deletes a directory.
+bool discardEntry(const Folder& folder, const std::string& name);
+
+// Renames an entry, a file or a directory, and never replaces: fails when anything of the
+// new name exists. The backups depend on this; a replacing rename would destroy them.
+bool renameEntry(const Folder& folder, const std::string& from, const std::string& to);
+
+// Renames the file from to the name to, replacing the file of that name, which must not be
+// a directory. Other names of the replaced file keep it.
+bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to);
+
+// Gives the file existing the second name newName: a hard link, which never replaces
+// anything. Returns false when the name is taken, and wherever the file cannot take a
+// second name: the file system has no hard links (FAT, exFAT, some network shares), the
+// entry is a directory, and on Windows it is read-only (its name could not be replaced).
+bool linkEntry(const Folder& folder, const std::string& existing, const std::string& newName);
+
 // ---- Directory listings ------------------------------------------------------------
 
 struct Listing;
@@ -37,13 +90,11 @@ struct ListingCloser {
 // Released when its owner ends.
 using ListingHandle = std::unique_ptr<Listing, ListingCloser>;
 
-// Opens a listing of a directory. Returns no handle for an empty path, a path that does
-// not exist and a path that is not a directory. The path is not resolved: callers that
-// show the pattern pass an absolute path (absolutePath), once resolved for all they do.
-ListingHandle openListing(const std::string& path);
+// Opens a listing of the folder. Returns no handle when it cannot be listed.
+ListingHandle openListing(const Folder& folder);
 
-// The pattern the listing searches: the path as it was given to openListing, the
-// separator unless the path already ends in '\\' or '/', then '*'.
+// The pattern the listing searches: the path the folder was opened with, the separator
+// unless the path already ends in '\\' or '/', then '*'.
 const std::string& searchPattern(const Listing& listing);
 
 // Delivers the next entry name, without a directory part ("." and ".." included,
@@ -54,31 +105,6 @@ bool readEntry(Listing& listing, std::string& name);
 // The next readEntry starts a fresh listing of the directory as it is at that moment.
 void rewindListing(Listing& listing);
 
-// ---- File operations ---------------------------------------------------------------
-
-// Renames a file or directory, and never replaces: fails when anything of the new name
-// exists. Directory mode's backups depend on this; a replacing rename would destroy them.
-bool renameWithoutReplacing(const std::string& from, const std::string& to);
-
-// Deletes a file. Never deletes a directory, not even an empty one.
-bool removeFile(const std::string& path);
-
-// Makes path the current directory. Returns false when that failed; the current
-// directory is then unchanged.
-bool changeDirectory(const std::string& path);
-
-// The seams where a test puts its own operation in place of the system's: records of
-// operations, each member starting out as the system's operation.
-
-// The file operations of directory mode, so that a test can replace one of them by a
-// failing one.
-struct FileOperations {
-    std::function<bool(const std::string& from, const std::string& to)> rename =
-        renameWithoutReplacing;
-    std::function<bool(const std::string& path)> remove = removeFile;
-    std::function<bool(const std::string& path)> changeDirectory = platform::changeDirectory;
-};
-
 // ---- Documents ---------------------------------------------------------------------
 
 // Opens a document of the current directory with the application the desktop associates
@@ -86,11 +112,6 @@ struct FileOperations {
 // so no character of the name can run anything. Reports nothing when no opener exists or
 // when it fails.
 void openDocument(const std::string& documentName);
-
-// The help document's opener, so that a test can record what would be opened.
-struct DocumentOperations {
-    std::function<void(const std::string& documentName)> open = openDocument;
-};
 
 // ---- Text files --------------------------------------------------------------------
 // Read and written in binary on every system: every byte of a file reaches the program
@@ -107,15 +128,10 @@ using TextFileHandle = std::unique_ptr<TextFile, TextFileCloser>;
 // text mode writes it for every line feed, on the console and in a text file.
 std::string_view systemLineEnd();
 
-// What a file opened for reading may be.
-enum class InputKind {
-    anyFile,      // also a named pipe or a device, read as it comes; opening a pipe waits
-    regularFile,  // a regular file or a link to one; anything else is refused without waiting
-};
-
-// Opens an existing file for reading. Returns no handle when it cannot be opened; a
-// directory is never a file that can be opened.
-TextFileHandle openForReading(const std::string& path, InputKind kind = InputKind::anyFile);
+// Opens an existing file for reading, whatever it is (a named pipe or a device too; opening
+// a named pipe waits for a writer). Returns no handle when it cannot be opened; a directory
+// is never a file that can be opened.
+TextFileHandle openForReading(const std::string& path);
 
 // True when path names the file that is open in file: the same device and file number,
 // whether path is its own name, a symbolic link or a hard link to it. False when nothing of
@@ -126,13 +142,14 @@ bool namesOpenFile(const std::string& path, const TextFile& file);
 // fails.
 TextFileHandle openForWriting(const std::string& path);
 
-// Creates a new file that appears under path only when it is complete: it is written under
-// a temporary name beside path (path, ".", the process id, ".ryk-neu"), and
-// closeAfterWriting moves it to path, never replacing anything, once every byte was stored;
-// otherwise the temporary file is removed. So path holds either nothing or the whole text,
-// also when the program is stopped while it writes. Returns no handle when the temporary
-// file cannot be created, also when a file of its name exists.
-TextFileHandle openForWritingWhole(const std::string& path);
+// Opens an entry of the folder for reading when it is a regular file or a link to one.
+// Anything else (a directory, a named pipe, a device, a socket) is refused, and opening it
+// never waits, not even for a named pipe.
+TextFileHandle openEntryForReading(const Folder& folder, const std::string& name);
+
+// Creates a new entry of the folder for writing. Fails when anything of the name exists, so
+// it never replaces a file.
+TextFileHandle createEntry(const Folder& folder, const std::string& name);
 
 // Reads up to size bytes into buffer, which must hold size bytes; requires a file opened
 // for reading. Returns the number read, 0 at the end of the file, or a negative number when
@@ -144,9 +161,30 @@ std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size);
 bool writeBytes(TextFile& file, std::string_view bytes);
 
 // Flushes and closes a file opened for writing; requires a non-empty handle from
-// openForWriting or openForWritingWhole. Returns false when anything written to it could
-// not be stored, or when a file opened with openForWritingWhole could not take its name.
-// The handle is empty afterwards.
+// openForWriting or createEntry. Returns false when anything written to it could not be
+// stored. The handle is empty afterwards.
 bool closeAfterWriting(TextFileHandle& file);
+
+// ---- Seams for tests ---------------------------------------------------------------
+// Records of operations, each member starting out as the system's operation, so that a test
+// can put its own in place of one of them (a failing one, or one that changes the folder).
+
+// The folder operations of directory mode.
+struct FileOperations {
+    std::function<bool(const Folder& folder)> enter = enterFolder;
+    std::function<bool(const Folder& folder, const std::string& name)> remove = removeEntry;
+    std::function<bool(const Folder& folder, const std::string& from, const std::string& to)>
+        rename = renameEntry;
+    std::function<bool(const Folder& folder, const std::string& existing,
+                       const std::string& newName)>
+        link = linkEntry;
+    std::function<bool(const Folder& folder, const std::string& from, const std::string& to)>
+        replace = replaceEntry;
+};
+
+// The help document's opener, so that a test can record what would be opened.
+struct DocumentOperations {
+    std::function<void(const std::string& documentName)> open = openDocument;
+};
 
 }  // namespace ryk::platform

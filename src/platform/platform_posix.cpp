@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -18,35 +19,41 @@ namespace ryk::platform {
 struct TextFile {
     int descriptor = -1;
     bool failed = false;
-    Placement placement{};
+};
+
+struct Folder {
+    int descriptor;
+    std::string path;
 };
 
 namespace {
 
-bool isDirectory(const std::string& path) {
+// The entry's own status: a symbolic link is not followed.
+bool readStatus(const Folder& folder, const std::string& name, struct stat& status) {
+    return ::fstatat(folder.descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool isDirectory(const Folder& folder, const std::string& name) {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return readStatus(folder, name, status) && S_ISDIR(status.st_mode);
 }
 
 // Some file systems refuse RENAME_NOREPLACE. A hard link fails when the new name
 // exists, so linking and then unlinking the old name gives the same guarantee for files.
-bool renameByLinking(const std::string& from, const std::string& to) {
-    if (isDirectory(from)) {
+bool renameByLinking(const Folder& folder, const std::string& from, const std::string& to) {
+    if (isDirectory(folder, from) || !linkEntry(folder, from, to)) {
         return false;
     }
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    if (::unlink(from.c_str()) != 0) {
-        ::unlink(to.c_str());
+    if (::unlinkat(folder.descriptor, from.c_str(), 0) != 0) {
+        ::unlinkat(folder.descriptor, to.c_str(), 0);
         return false;
     }
     return true;
 }
 
-TextFileHandle openDescriptor(const std::string& path, int flags) {
+TextFileHandle openDescriptor(int directory, const std::string& path, int flags) {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode argument is variadic
-    const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    const int descriptor = ::openat(directory, path.c_str(), flags | O_CLOEXEC, 0666);
     if (descriptor < 0) {
         return nullptr;
     }
@@ -57,7 +64,17 @@ TextFileHandle openDescriptor(const std::string& path, int flags) {
 
 char pathSeparator() { return '/'; }
 
-std::string defaultTargetDirectory() { return "/tmp"; }
+std::string defaultTargetDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        return {};
+    }
+    std::string directory = home;
+    if (directory.back() != '/') {
+        directory += '/';
+    }
+    return directory + "Tmp";
+}
 
 bool standardOutputIsInteractive() { return ::isatty(STDOUT_FILENO) == 1; }
 
@@ -70,19 +87,85 @@ std::string absolutePath(const std::string& path) {
     return (current / path).lexically_normal().string();
 }
 
-bool renameWithoutReplacing(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+void FolderCloser::operator()(Folder* folder) const noexcept {
+    ::close(folder->descriptor);
+    delete folder;
+}
+
+FolderHandle openFolder(const std::string& path) {
+    if (path.empty()) {
+        return nullptr;
+    }
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode argument is variadic
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    return FolderHandle(new Folder{descriptor, path});
+}
+
+const std::string& folderPath(const Folder& folder) { return folder.path; }
+
+// Opened afresh through the folder's descriptor: a duplicate would share its position with
+// every other listing of the folder.
+DIR* openDirectoryStream(const Folder& folder) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode argument is variadic
+    const int descriptor = ::openat(folder.descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    DIR* stream = ::fdopendir(descriptor);
+    if (stream == nullptr) {
+        ::close(descriptor);
+    }
+    return stream;
+}
+
+bool enterFolder(const Folder& folder) { return ::fchdir(folder.descriptor) == 0; }
+
+bool entryExists(const Folder& folder, const std::string& name) {
+    struct stat status {};
+    return readStatus(folder, name, status) || errno != ENOENT;
+}
+
+// The mode bits stand for the read-only attribute of Windows: a file that nobody may write
+// to is kept, as Windows keeps a read-only one.
+bool removeEntry(const Folder& folder, const std::string& name) {
+    struct stat status {};
+    if (!readStatus(folder, name, status) || S_ISDIR(status.st_mode) ||
+        (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+        return false;
+    }
+    return ::unlinkat(folder.descriptor, name.c_str(), 0) == 0;
+}
+
+// unlinkat without AT_REMOVEDIR never removes a directory.
+bool discardEntry(const Folder& folder, const std::string& name) {
+    return ::unlinkat(folder.descriptor, name.c_str(), 0) == 0;
+}
+
+bool renameEntry(const Folder& folder, const std::string& from, const std::string& to) {
+    if (::renameat2(folder.descriptor, from.c_str(), folder.descriptor, to.c_str(),
+                    RENAME_NOREPLACE) == 0) {
         return true;
     }
     if (errno == EINVAL || errno == ENOSYS) {
-        return renameByLinking(from, to);
+        return renameByLinking(folder, from, to);
     }
     return false;
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to) {
+    return !isDirectory(folder, to) &&
+           ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0;
+}
 
-bool changeDirectory(const std::string& path) { return ::chdir(path.c_str()) == 0; }
+// Without AT_SYMLINK_FOLLOW a symbolic link gets the second name itself, as a rename would
+// move the link and not its target.
+bool linkEntry(const Folder& folder, const std::string& existing, const std::string& newName) {
+    return ::linkat(folder.descriptor, existing.c_str(), folder.descriptor, newName.c_str(), 0) ==
+           0;
+}
 
 // xdg-open, found through PATH, gets the name as its one argument, prefixed with "./" so
 // that it is always a file of the current directory and never an option or an address.
@@ -117,23 +200,23 @@ void TextFileCloser::operator()(TextFile* file) const noexcept {
     delete file;
 }
 
-TextFileHandle openForReading(const std::string& path, InputKind kind) {
-    // Without O_NONBLOCK, opening a named pipe waits until something writes to it.
-    const bool regularOnly = kind == InputKind::regularFile;
-    TextFileHandle file =
-        openDescriptor(path, O_RDONLY | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0));
+TextFileHandle openForReading(const std::string& path) {
+    TextFileHandle file = openDescriptor(AT_FDCWD, path, O_RDONLY);
     struct stat status {};
-    if (!file || ::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode) ||
-        (regularOnly && !S_ISREG(status.st_mode))) {
+    if (file && (::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
         return nullptr;
     }
-    if (regularOnly) {
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): fcntl's argument is variadic
-        const int flags = ::fcntl(file->descriptor, F_GETFL);
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg)
-        if (flags < 0 || ::fcntl(file->descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            return nullptr;
-        }
+    return file;
+}
+
+// Without O_NONBLOCK, opening a named pipe waits until something writes to it. On a regular
+// file the flag changes nothing, so it can stay.
+TextFileHandle openEntryForReading(const Folder& folder, const std::string& name) {
+    TextFileHandle file =
+        openDescriptor(folder.descriptor, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    if (file && (::fstat(file->descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        return nullptr;
     }
     return file;
 }
@@ -146,16 +229,12 @@ bool namesOpenFile(const std::string& path, const TextFile& file) {
 }
 
 TextFileHandle openForWriting(const std::string& path) {
-    return openDescriptor(path, O_WRONLY | O_CREAT | O_TRUNC);
+    return openDescriptor(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
-Placement& placementOf(TextFile& file) { return file.placement; }
-
-TextFileHandle createNewFile(const std::string& path) {
-    return openDescriptor(path, O_WRONLY | O_CREAT | O_EXCL);
+TextFileHandle createEntry(const Folder& folder, const std::string& name) {
+    return openDescriptor(folder.descriptor, name, O_WRONLY | O_CREAT | O_EXCL);
 }
-
-long currentProcessId() { return ::getpid(); }
 
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     for (;;) {
@@ -181,10 +260,12 @@ bool writeBytes(TextFile& file, std::string_view bytes) {
     return !file.failed;
 }
 
-bool closeStoringEverything(TextFile& file) {
-    const bool closed = ::close(file.descriptor) == 0;
-    file.descriptor = -1;
-    return closed && !file.failed;
+bool closeAfterWriting(TextFileHandle& file) {
+    const bool closed = ::close(file->descriptor) == 0;
+    file->descriptor = -1;
+    const bool stored = closed && !file->failed;
+    file.reset();
+    return stored;
 }
 
 }  // namespace ryk::platform

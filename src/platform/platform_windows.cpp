@@ -10,7 +10,6 @@
 #include <direct.h>
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -21,7 +20,10 @@ namespace ryk::platform {
 struct TextFile {
     std::FILE* stream = nullptr;
     bool failed = false;
-    Placement placement{};
+};
+
+struct Folder {
+    std::string path;
 };
 
 namespace {
@@ -54,6 +56,19 @@ std::FILE* createNewStream(const std::string& path) {
     return stream;
 }
 
+std::string entryPath(const Folder& folder, const std::string& name) {
+    const char last = folder.path.back();
+    return last == '\\' || last == '/' ? folder.path + name : folder.path + '\\' + name;
+}
+
+DWORD attributesOf(const Folder& folder, const std::string& name) {
+    return GetFileAttributesA(entryPath(folder, name).c_str());
+}
+
+bool hasAttribute(DWORD attributes, DWORD attribute) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute) != 0;
+}
+
 }  // namespace
 
 char pathSeparator() { return '\\'; }
@@ -75,16 +90,58 @@ std::string absolutePath(const std::string& path) {
     return result;
 }
 
-// The runtime's rename moves without MOVEFILE_REPLACE_EXISTING, so it fails whenever a
-// file or directory of the new name exists: exactly the never-replacing rename we need.
-bool renameWithoutReplacing(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+void FolderCloser::operator()(Folder* folder) const noexcept { delete folder; }
+
+FolderHandle openFolder(const std::string& path) {
+    if (path.empty() || !hasAttribute(GetFileAttributesA(path.c_str()), FILE_ATTRIBUTE_DIRECTORY)) {
+        return nullptr;
+    }
+    return FolderHandle(new Folder{path});
+}
+
+const std::string& folderPath(const Folder& folder) { return folder.path; }
+
+DIR* openDirectoryStream(const Folder& folder) { return opendir(folder.path.c_str()); }
+
+bool enterFolder(const Folder& folder) { return _chdir(folder.path.c_str()) == 0; }
+
+bool entryExists(const Folder& folder, const std::string& name) {
+    return attributesOf(folder, name) != INVALID_FILE_ATTRIBUTES ||
+           GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
+// Windows itself refuses to delete a read-only file; the check says so for every runtime.
+bool removeEntry(const Folder& folder, const std::string& name) {
+    return !hasAttribute(attributesOf(folder, name), FILE_ATTRIBUTE_READONLY) &&
+           discardEntry(folder, name);
 }
 
 // The runtime's remove deletes files only; a directory makes it fail.
-bool removeFile(const std::string& path) { return std::remove(path.c_str()) == 0; }
+bool discardEntry(const Folder& folder, const std::string& name) {
+    return std::remove(entryPath(folder, name).c_str()) == 0;
+}
 
-bool changeDirectory(const std::string& path) { return _chdir(path.c_str()) == 0; }
+// The runtime's rename moves without MOVEFILE_REPLACE_EXISTING, so it fails whenever a
+// file or directory of the new name exists: exactly the never-replacing rename we need.
+bool renameEntry(const Folder& folder, const std::string& from, const std::string& to) {
+    return std::rename(entryPath(folder, from).c_str(), entryPath(folder, to).c_str()) == 0;
+}
+
+bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to) {
+    return !hasAttribute(attributesOf(folder, to), FILE_ATTRIBUTE_DIRECTORY) &&
+           MoveFileExA(entryPath(folder, from).c_str(), entryPath(folder, to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// A read-only file keeps its attribute under every name, and Windows refuses to replace a
+// read-only name: such a file is backed up by renaming it, as a folder is.
+bool linkEntry(const Folder& folder, const std::string& existing, const std::string& newName) {
+    const DWORD attributes = attributesOf(folder, existing);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !hasAttribute(attributes, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY) &&
+           CreateHardLinkA(entryPath(folder, newName).c_str(),
+                           entryPath(folder, existing).c_str(), nullptr) != 0;
+}
 
 // The shell opens the document as Explorer would; the name is a byte string in the system
 // code page and is never seen by a command processor.
@@ -103,10 +160,13 @@ void TextFileCloser::operator()(TextFile* file) const noexcept {
 
 // The runtime refuses to open a directory as a file. Opening a device (CON, NUL) never
 // waits, only reading from it may.
-TextFileHandle openForReading(const std::string& path, InputKind kind) {
-    TextFileHandle file = openStream(path, "rb");
+TextFileHandle openForReading(const std::string& path) { return openStream(path, "rb"); }
+
+// A device is refused before anything is read from it.
+TextFileHandle openEntryForReading(const Folder& folder, const std::string& name) {
+    TextFileHandle file = openForReading(entryPath(folder, name));
     struct _stat64 status {};
-    if (file && kind == InputKind::regularFile &&
+    if (file &&
         (_fstat64(_fileno(file->stream), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
         return nullptr;
     }
@@ -138,11 +198,9 @@ bool namesOpenFile(const std::string& path, const TextFile& file) {
 
 TextFileHandle openForWriting(const std::string& path) { return openStream(path, "wb"); }
 
-Placement& placementOf(TextFile& file) { return file.placement; }
-
-TextFileHandle createNewFile(const std::string& path) { return adoptStream(createNewStream(path)); }
-
-long currentProcessId() { return _getpid(); }
+TextFileHandle createEntry(const Folder& folder, const std::string& name) {
+    return adoptStream(createNewStream(entryPath(folder, name)));
+}
 
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     const std::size_t count = std::fread(buffer, 1, size, file.stream);
@@ -159,11 +217,13 @@ bool writeBytes(TextFile& file, std::string_view bytes) {
     return !file.failed;
 }
 
-bool closeStoringEverything(TextFile& file) {
-    const bool flushed = std::fflush(file.stream) == 0;
-    const bool closed = std::fclose(file.stream) == 0;
-    file.stream = nullptr;
-    return flushed && closed && !file.failed;
+bool closeAfterWriting(TextFileHandle& file) {
+    const bool flushed = std::fflush(file->stream) == 0;
+    const bool closed = std::fclose(file->stream) == 0;
+    file->stream = nullptr;
+    const bool stored = flushed && closed && !file->failed;
+    file.reset();
+    return stored;
 }
 
 }  // namespace ryk::platform

@@ -24,7 +24,9 @@ protected:
         test::writeFile(directory / name, text);
     }
     int cascade(const platform::FileOperations& operations = {}) {
-        return cascadeBackups(captured.console, directory.path().string(), operations);
+        const platform::FolderHandle folder = platform::openFolder(directory.path().string());
+        EXPECT_TRUE(folder);
+        return cascadeBackups(captured.console, folder.get(), operations);
     }
     // Every name is listed once per stage; a deleted .TMP only in the first.
     std::vector<std::string> expectedLines(const std::vector<std::string>& bothStages,
@@ -128,25 +130,39 @@ TEST_F(Cascade, AnEmptySubdirectoryIsNeverDeleted) {
     EXPECT_TRUE(fs::is_directory(directory / "leer.TMP"));
 }
 
-TEST_F(Cascade, AMissingDirectoryOnlyGetsTheClosingMessage) {
+TEST_F(Cascade, WithoutAFolderOnlyTheClosingMessageIsWritten) {
     const fs::path before = fs::current_path();
-    EXPECT_EQ(cascadeBackups(captured.console, (directory / "fehlt").string()), 0);
+    EXPECT_EQ(cascadeBackups(captured.console, nullptr), 0);
     EXPECT_EQ(captured.output(), test::cascadeClosing(0));
     EXPECT_EQ(fs::current_path(), before);
 }
 
-TEST_F(Cascade, AnEmptyDirectoryNameTouchesNothing) {
-    const fs::path before = fs::current_path();
-    EXPECT_EQ(cascadeBackups(captured.console, ""), 0);
-    EXPECT_EQ(captured.output(), test::cascadeClosing(0));
-    EXPECT_EQ(fs::current_path(), before);
+// Write protection means the same on every system: the read-only attribute on Windows, a
+// mode that lets nobody write on POSIX.
+TEST_F(Cascade, AWriteProtectedBackupIsNotDeletedAndBlocksTheNewerOne) {
+    file("x.TMP", "alt");
+    file("x.BAK", "neuer");
+    fs::permissions(directory / "x.TMP",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(cascade(), 0);
+    const std::string output = captured.output();
+    EXPECT_NE(
+        output.find("\nx.TMP\n- Datei x.TMP vom Typ .TMP loeschen.\n  Datei nicht loeschbar!\n"),
+        std::string::npos);
+    EXPECT_NE(output.find("\nx.BAK\n- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
+                          "  Datei konnte nicht umbenannt werden!!\n"),
+              std::string::npos);
+    EXPECT_EQ(test::readFile(directory / "x.TMP"), "alt");
+    EXPECT_EQ(test::readFile(directory / "x.BAK"), "neuer");
+    fs::permissions(directory / "x.TMP", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(Cascade, ADirectoryThatCannotBeEnteredIsLeftAlone) {
     file("a.TMP", "1");
     file("a.BAK", "2");
     platform::FileOperations operations;
-    operations.changeDirectory = [](const std::string&) { return false; };
+    operations.enter = [](const platform::Folder&) { return false; };
     EXPECT_EQ(cascade(operations), 0);
     EXPECT_EQ(captured.output(), test::directoryOpened(pattern()) + test::cascadeClosing(0));
     EXPECT_EQ(test::readFile(directory / "a.TMP"), "1");
@@ -158,8 +174,9 @@ TEST_F(Cascade, AFailedRenameIsReportedAndTheCascadeGoesOn) {
     file("b.BAK", "2");
     platform::FileOperations operations;
     int renames = 0;
-    operations.rename = [&renames](const std::string& from, const std::string& to) {
-        return ++renames != 1 && platform::renameWithoutReplacing(from, to);
+    operations.rename = [&renames](const platform::Folder& folder, const std::string& from,
+                                   const std::string& to) {
+        return ++renames != 1 && platform::renameEntry(folder, from, to);
     };
     EXPECT_EQ(cascade(operations), 1);
     const std::string output = captured.output();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "support/console_capture.h"
 #include "support/report.h"
@@ -41,7 +42,7 @@ TEST_F(DirectoryRun, WithoutTextFilesOnlyNamesTheEntries) {
 TEST_F(DirectoryRun, ADirectoryThatCannotBeEnteredIsNotConverted) {
     test::writeFile(directory / "a.TXT", "\xC4");
     platform::FileOperations operations;
-    operations.changeDirectory = [](const std::string&) { return false; };
+    operations.enter = [](const platform::Folder&) { return false; };
     run(operations);
     EXPECT_EQ(captured.output(), test::directoryOpened(pattern()) + test::cascadeClosing(0) +
                                      test::directoryOpened(pattern()));
@@ -49,26 +50,117 @@ TEST_F(DirectoryRun, ADirectoryThatCannotBeEnteredIsNotConverted) {
     EXPECT_FALSE(fs::exists(directory / "a.BAK"));
 }
 
-TEST_F(DirectoryRun, AFailedBackupLeavesTheTextAndTheRunGoesOn) {
+// What a run leaves in the folder, by name; every file of its own is gone.
+std::map<std::string, std::string> filesIn(const fs::path& directory) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        files[entry.path().filename().string()] = test::readFile(entry.path());
+    }
+    return files;
+}
+
+const std::string keptUnchanged = "  DAT-Datei bleibt unveraendert!\n";
+
+TEST_F(DirectoryRun, TheBackupIsNoSecondNameOfTheRewrittenText) {
+    test::writeFile(directory / "a.TXT", "\xC4");
+    run();
+    EXPECT_EQ(filesIn(directory.path()),
+              (std::map<std::string, std::string>{{"a.TXT", test::inTextMode("AE")},
+                                                  {"a.BAK", "\xC4"}}));
+    EXPECT_FALSE(fs::equivalent(directory / "a.TXT", directory / "a.BAK"));
+}
+
+TEST_F(DirectoryRun, WithoutHardLinksTheTextIsRenamedToItsBackup) {
+    test::writeFile(directory / "a.TXT", "\xC4");
+    test::writeFile(directory / "b.TXT", "\xE4");
+    platform::FileOperations operations;
+    operations.link = [](const platform::Folder&, const std::string&, const std::string&) {
+        return false;
+    };
+    run(operations);
+    EXPECT_EQ(filesIn(directory.path()),
+              (std::map<std::string, std::string>{{"a.TXT", test::inTextMode("AE")},
+                                                  {"a.BAK", "\xC4"},
+                                                  {"b.TXT", test::inTextMode("ae")},
+                                                  {"b.BAK", "\xE4"}}));
+    EXPECT_EQ(captured.errors(), "");
+}
+
+// A step that fails after the conversion leaves the text under its own name, no backup made
+// by this run and no file of the run's own.
+struct FailedStep {
+    std::string name;
+    bool linkFails;
+    bool firstRenameFails;
+    bool secondRenameFails;
+    bool replaceFails;
+    std::string problem;
+};
+
+void PrintTo(const FailedStep& step, std::ostream* stream) { *stream << step.name; }
+
+class FailedStepOfTheRun : public DirectoryRun, public testing::WithParamInterface<FailedStep> {};
+
+TEST_P(FailedStepOfTheRun, LeavesTheTextAndTheRunGoesOn) {
+    const FailedStep& step = GetParam();
     test::writeFile(directory / "a.TXT", "\xC4");
     test::writeFile(directory / "b.TXT", "\xC4");
     platform::FileOperations operations;
+    bool first = true;  // the step fails for the first entry only
     int renames = 0;
-    operations.rename = [&renames](const std::string& from, const std::string& to) {
-        return ++renames != 1 && platform::renameWithoutReplacing(from, to);
+    operations.link = [&](const platform::Folder& folder, const std::string& existing,
+                          const std::string& newName) {
+        return !(first && step.linkFails) && platform::linkEntry(folder, existing, newName);
+    };
+    operations.rename = [&](const platform::Folder& folder, const std::string& from,
+                            const std::string& to) {
+        ++renames;
+        const bool fails = first && ((renames == 1 && step.firstRenameFails) ||
+                                     (renames == 2 && step.secondRenameFails));
+        return !fails && platform::renameEntry(folder, from, to);
+    };
+    operations.replace = [&](const platform::Folder& folder, const std::string& from,
+                             const std::string& to) {
+        const bool fails = first && step.replaceFails;
+        first = false;
+        return !fails && platform::replaceEntry(folder, from, to);
     };
     run(operations);
-    EXPECT_NE(
-        captured.output().find(" vom Typ .TXT in *.BAK umbenennen.\n"
-                               "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"),
-        std::string::npos);
-    const bool aFirst = fs::exists(directory / "b.BAK");
-    const std::string kept = aFirst ? "a" : "b";
-    const std::string done = aFirst ? "b" : "a";
-    EXPECT_EQ(test::readFile(directory / (kept + ".TXT")), "\xC4");
-    EXPECT_FALSE(fs::exists(directory / (kept + ".BAK")));
-    EXPECT_EQ(test::readFile(directory / (done + ".BAK")), "\xC4");
-    EXPECT_EQ(test::readFile(directory / (done + ".TXT")), test::inTextMode("AE"));
+    const std::string output = captured.output();
+    EXPECT_NE(output.find("\b\n" + step.problem + keptUnchanged), std::string::npos) << output;
+    const std::map<std::string, std::string> files = filesIn(directory.path());
+    const std::string kept = files.count("a.BAK") == 0 ? "a" : "b";
+    const std::string done = kept == "a" ? "b" : "a";
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{kept + ".TXT", "\xC4"},
+                                                         {done + ".TXT", test::inTextMode("AE")},
+                                                         {done + ".BAK", "\xC4"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailedStepOfTheRun,
+    testing::Values(
+        FailedStep{"replace", false, false, false, true,
+                   "  DAT-Datei konnte nicht ersetzt werden!\n"},
+        FailedStep{"backup without links", true, true, false, false,
+                   "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"},
+        FailedStep{"rename into place without links", true, false, true, false,
+                   "  DAT-Datei konnte nicht ersetzt werden!\n"}));
+
+TEST_F(DirectoryRun, ATextWhoseBackupNameIsTakenIsNotConverted) {
+    test::writeFile(directory / "a.TXT", "\xC4");
+    platform::FileOperations operations;
+    // The old backup cannot become the .TMP file, so it is still there for the text.
+    operations.rename = [](const platform::Folder&, const std::string&, const std::string&) {
+        return false;
+    };
+    test::writeFile(directory / "a.BAK", "alt");
+    run(operations);
+    EXPECT_NE(captured.output().find("a.TXT\n- Datei a.TXT vom Typ .TXT in *.BAK umbenennen.\n"
+                                     "  DAT-Datei konnnte nicht in Backup-Datei umbenannt "
+                                     "werden!\n"),
+              std::string::npos);
+    EXPECT_EQ(filesIn(directory.path()),
+              (std::map<std::string, std::string>{{"a.TXT", "\xC4"}, {"a.BAK", "alt"}}));
 }
 
 TEST_F(DirectoryRun, ARelativeTargetIsResolvedOnceAgainstTheStartingDirectory) {

@@ -19,8 +19,7 @@ TEST_P(SuffixTest, UpperCasesTheLastFourCharactersOfNamesLongerThanFour) {
     EXPECT_EQ(suffixOf(GetParam().name), GetParam().suffix);
     if (!GetParam().suffix.empty()) {
         EXPECT_EQ(baseNameOf(GetParam().name), GetParam().baseName);
-        EXPECT_EQ(siblingPath("D", GetParam().name, ".BAK"),
-                  "D" + std::string(1, platform::pathSeparator()) + GetParam().baseName + ".BAK");
+        EXPECT_EQ(siblingName(GetParam().name, ".BAK"), GetParam().baseName + ".BAK");
     }
 }
 
@@ -32,6 +31,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuffixTest,
                                          SuffixCase{"Brief.t\xE4t", ".T\xE4T", "Brief"},
                                          SuffixCase{".TXT", "", ""}, SuffixCase{"..", "", ""},
                                          SuffixCase{"", "", ""}, SuffixCase{"abcde", "BCDE", "a"}));
+
+TEST(EntryPath, JoinsTheDirectoryAndTheNameWithOneSeparator) {
+    EXPECT_EQ(entryPath("D", "x.BAK"), "D" + std::string(1, platform::pathSeparator()) + "x.BAK");
+}
 
 }  // namespace
 }  // namespace ryk

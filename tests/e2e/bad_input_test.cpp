@@ -88,15 +88,15 @@ protected:
 TEST_F(FaultsDuringTheRun, AnInputThatVanishesBeforeItsBackupIsReported) {
     test::writeFile(directory / "weg.TXT", "\xE4");
     platform::FileOperations operations;
-    operations.rename = [](const std::string& from, const std::string& to) {
-        fs::remove(from);
-        return platform::renameWithoutReplacing(from, to);
+    operations.link = [&](const platform::Folder& folder, const std::string& existing,
+                          const std::string& newName) {
+        fs::remove(directory / existing);
+        return platform::linkEntry(folder, existing, newName);
     };
     convertDirectory(captured.console, directory.path().string(), 7, false, operations);
-    EXPECT_NE(
-        captured.output().find("weg.TXT\n- Datei weg.TXT vom Typ .TXT in *.BAK umbenennen.\n"
-                               "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"),
-        std::string::npos);
+    EXPECT_NE(captured.output().find("\b\n  DAT-Datei konnnte nicht in Backup-Datei umbenannt "
+                                     "werden!\n  DAT-Datei bleibt unveraendert!\n"),
+              std::string::npos);
     EXPECT_TRUE(fs::is_empty(directory.path()));
 }
 
@@ -106,9 +106,10 @@ TEST_F(FaultsDuringTheRun, FilesThatAppearDuringTheRunAreNeverHalfConverted) {
     }
     platform::FileOperations operations;
     int renames = 0;
-    operations.rename = [&](const std::string& from, const std::string& to) {
+    operations.link = [&](const platform::Folder& folder, const std::string& existing,
+                          const std::string& newName) {
         test::writeFile(directory / ("neu" + std::to_string(renames++) + ".TXT"), "\xC4");
-        return platform::renameWithoutReplacing(from, to);
+        return platform::linkEntry(folder, existing, newName);
     };
     convertDirectory(captured.console, directory.path().string(), 7, false, operations);
     for (const fs::directory_entry& entry : fs::directory_iterator(directory.path())) {

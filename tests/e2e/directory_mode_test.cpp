@@ -221,16 +221,19 @@ TEST_F(DirectoryMode, ABackupThatSurvivesTheCascadeKeepsTheTextUntouched) {
     EXPECT_EQ(content("x.TMP/inhalt"), "ganz alt");
 }
 
-TEST_F(DirectoryMode, ASubdirectoryNamedLikeATextCannotBeConverted) {
+TEST_F(DirectoryMode, ASubdirectoryNamedLikeATextIsNotReadAndKeepsItsName) {
     fs::create_directory(target / "y.TXT");
+    file("y.TXT/inhalt", "bleibt");
     const test::ProcessResult result = runOnTarget(true);
     const std::string backup = target.string() + separator() + "y.BAK";
     EXPECT_TRUE(contains(
         result.out, test::inTextMode("y.TXT\n- Datei y.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
                                      std::string(test::converterHeading)) +
-                        test::notOpened(backup)));
-    EXPECT_TRUE(fs::is_directory(target / "y.BAK"));
-    EXPECT_FALSE(fs::exists(target / "y.TXT"));
+                        test::notOpened(backup) +
+                        test::inTextMode("\n  DAT-Datei bleibt unveraendert!\n")));
+    EXPECT_EQ(content("y.TXT/inhalt"), "bleibt");
+    EXPECT_FALSE(fs::exists(target / "y.BAK"));
+    EXPECT_EQ(filesIn(target).size(), 1U);
 }
 
 TEST_F(DirectoryMode, AMissingTargetOnlyGetsTheCascadeCount) {

@@ -63,9 +63,10 @@ TEST(RemovedDirectory, ARunWhoseDirectoryVanishesEndsWithoutHarm) {
         test::writeFile(directory / ("t" + std::to_string(file) + ".TXT"), "\xC4");
     }
     platform::FileOperations operations;
-    operations.rename = [&](const std::string& from, const std::string& to) {
+    operations.link = [&](const platform::Folder& folder, const std::string& existing,
+                          const std::string& newName) {
         fs::remove_all(directory);
-        return platform::renameWithoutReplacing(from, to);
+        return platform::linkEntry(folder, existing, newName);
     };
     test::CapturedConsole captured;
     convertDirectory(captured.console, directory.string(), 7, false, operations);
@@ -100,19 +101,22 @@ TEST(NamedPipes, SingleFileModeReadsItsInputFromANamedPipe) {
     EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "Gruesze\n");
 }
 
-TEST(NamedPipes, AnInputThatMustBeARegularFileIsNeverWaitedFor) {
+TEST(NamedPipes, DirectoryModeNeverWaitsForAPipeNamedLikeAText) {
     test::TemporaryDirectory directory;
-    const fs::path pipe = directory / "x.BAK";
+    const fs::path pipe = directory / "rohr.TXT";
     ASSERT_TRUE(test::makeNamedPipe(pipe));
+    test::writeFile(directory / "text.TXT", "\xE4");
     const test::PipeWatch watch(pipe);
-    test::CapturedConsole captured;
-    EXPECT_EQ(convertFile(captured.console, 7, false, pipe.string(), (directory / "x.TXT").string(),
-                          OutputMode::createWhole, platform::InputKind::regularFile),
-              ConversionResult::notOpened);
+    const test::ProcessResult result = runOn(directory.path());
     EXPECT_FALSE(watch.releasedAReader());
-    EXPECT_EQ(captured.output(), test::converterHeading);
-    EXPECT_EQ(captured.errors(), test::notOpened(pipe.string()));
-    EXPECT_FALSE(fs::exists(directory / "x.TXT"));
+    EXPECT_NE(result.out.find("rohr.TXT\n- Datei rohr.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
+                              std::string(test::converterHeading) + "\n" +
+                              "  DAT-Datei bleibt unveraendert!\n"),
+              std::string::npos);
+    EXPECT_EQ(result.err, test::notOpened((directory / "rohr.BAK").string()));
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_FALSE(fs::exists(directory / "rohr.BAK"));
+    EXPECT_EQ(test::readFile(directory / "text.TXT"), "ae");
 }
 
 // Directory mode over many large files, stopped with SIGKILL at random moments: after each

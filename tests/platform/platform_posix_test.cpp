@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -29,20 +30,58 @@ TEST(RegularFileInput, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     const fs::path pipe = directory / "rohr";
     ASSERT_TRUE(test::makeNamedPipe(pipe));
     const test::PipeWatch watch(pipe);
-    EXPECT_FALSE(openForReading(pipe.string(), InputKind::regularFile));
+    EXPECT_FALSE(openEntryForReading(*openFolder(directory.path().string()), "rohr"));
     EXPECT_FALSE(watch.releasedAReader());
 }
 
-TEST(RegularFileInput, DevicesAndFoldersAreRefusedAndALinkToAFileIsRead) {
+TEST(RegularFileInput, DevicesAreRefusedAndALinkToAFileIsRead) {
     test::TemporaryDirectory directory;
     test::writeFile(directory / "datei", "Text");
     fs::create_symlink(directory / "datei", directory / "verweis");
-    EXPECT_FALSE(openForReading("/dev/zero", InputKind::regularFile));
-    EXPECT_FALSE(openForReading(directory.path().string(), InputKind::regularFile));
-    TextFileHandle linked =
-        openForReading((directory / "verweis").string(), InputKind::regularFile);
+    fs::create_symlink("/dev/zero", directory / "nullen");
+    const FolderHandle folder = openFolder(directory.path().string());
+    EXPECT_FALSE(openEntryForReading(*folder, "nullen"));
+    TextFileHandle linked = openEntryForReading(*folder, "verweis");
     ASSERT_TRUE(linked);
     EXPECT_EQ(readAll(*linked), "Text");
+}
+
+// A symbolic link is an entry of its own: it is named and renamed, never its target.
+TEST(Entries, ASymbolicLinkExistsAndGetsASecondNameItselfEvenWhenItPointsNowhere) {
+    test::TemporaryDirectory directory;
+    test::writeFile(directory / "ziel", "Ziel");
+    fs::create_symlink(directory / "ziel", directory / "verweis");
+    fs::create_symlink(directory / "fehlt", directory / "ins-leere");
+    const FolderHandle folder = openFolder(directory.path().string());
+    EXPECT_TRUE(entryExists(*folder, "ins-leere"));
+    EXPECT_TRUE(linkEntry(*folder, "verweis", "zweitname"));
+    EXPECT_TRUE(fs::is_symlink(directory / "zweitname"));
+    EXPECT_TRUE(removeEntry(*folder, "ins-leere"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(directory / "ins-leere")));
+}
+
+// Every operation acts on the directory that was opened, wherever its path leads now.
+TEST(Folders, AFolderStaysTheDirectoryItWasWhenItsPathIsRenamedAndReplaced) {
+    test::TemporaryDirectory root;
+    fs::create_directory(root / "texte");
+    fs::create_directory(root / "anders");
+    test::writeFile(root / "texte" / "a.TXT", "Text");
+    const FolderHandle folder = openFolder((root / "texte").string());
+    ASSERT_TRUE(folder);
+    fs::rename(root / "texte", root / "texte.alt");
+    fs::create_directory_symlink(root / "anders", root / "texte");
+    EXPECT_TRUE(linkEntry(*folder, "a.TXT", "a.BAK"));
+    EXPECT_TRUE(renameEntry(*folder, "a.BAK", "a.TMP"));
+    TextFileHandle created = createEntry(*folder, "neu");
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(closeAfterWriting(created));
+    std::set<std::string> moved;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "texte.alt")) {
+        moved.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(moved, (std::set<std::string>{"a.TXT", "a.TMP", "neu"}));
+    EXPECT_TRUE(fs::is_empty(root / "anders"));
+    EXPECT_EQ(searchPattern(*openListing(*folder)), (root / "texte").string() + "/*");
 }
 
 TEST(AnyInput, ANamedPipeIsReadAsItsWriterFeedsIt) {

@@ -21,12 +21,34 @@ protected:
     test::TemporaryDirectory directory;
 
     std::string path(const std::string& name) const { return (directory / name).string(); }
+    FolderHandle folder() const {
+        FolderHandle opened = openFolder(directory.path().string());
+        EXPECT_TRUE(opened);
+        return opened;
+    }
 };
+
+std::set<std::string> namesIn(Listing& listing) {
+    std::set<std::string> names;
+    std::string name;
+    while (readEntry(listing, name)) {
+        names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(Platform, FoldersOpenOnlyOnExistingDirectories) {
+    test::writeFile(path("datei"), "");
+    EXPECT_TRUE(openFolder(directory.path().string()));
+    EXPECT_FALSE(openFolder(""));
+    EXPECT_FALSE(openFolder(path("fehlt")));
+    EXPECT_FALSE(openFolder(path("datei")));
+}
 
 TEST_F(Platform, RenameNeverReplacesAFile) {
     test::writeFile(path("alt"), "alt");
     test::writeFile(path("neu"), "neu");
-    EXPECT_FALSE(renameWithoutReplacing(path("alt"), path("neu")));
+    EXPECT_FALSE(renameEntry(*folder(), "alt", "neu"));
     EXPECT_EQ(test::readFile(path("alt")), "alt");
     EXPECT_EQ(test::readFile(path("neu")), "neu");
 }
@@ -34,7 +56,7 @@ TEST_F(Platform, RenameNeverReplacesAFile) {
 TEST_F(Platform, RenameNeverReplacesADirectoryNorMovesIntoIt) {
     test::writeFile(path("datei"), "bleibt");
     fs::create_directory(path("ordner"));
-    EXPECT_FALSE(renameWithoutReplacing(path("datei"), path("ordner")));
+    EXPECT_FALSE(renameEntry(*folder(), "datei", "ordner"));
     EXPECT_EQ(test::readFile(path("datei")), "bleibt");
     EXPECT_TRUE(fs::is_empty(path("ordner")));
 }
@@ -42,86 +64,150 @@ TEST_F(Platform, RenameNeverReplacesADirectoryNorMovesIntoIt) {
 TEST_F(Platform, RenameMovesFilesAndDirectoriesToFreeNames) {
     test::writeFile(path("a"), "text");
     fs::create_directory(path("d"));
-    EXPECT_TRUE(renameWithoutReplacing(path("a"), path("b")));
-    EXPECT_TRUE(renameWithoutReplacing(path("d"), path("e")));
+    const FolderHandle opened = folder();
+    EXPECT_TRUE(renameEntry(*opened, "a", "b"));
+    EXPECT_TRUE(renameEntry(*opened, "d", "e"));
     EXPECT_EQ(test::readFile(path("b")), "text");
     EXPECT_FALSE(fs::exists(path("a")));
     EXPECT_TRUE(fs::is_directory(path("e")));
 }
 
 TEST_F(Platform, RenameOfAMissingFileFails) {
-    EXPECT_FALSE(renameWithoutReplacing(path("fehlt"), path("neu")));
+    EXPECT_FALSE(renameEntry(*folder(), "fehlt", "neu"));
     EXPECT_FALSE(fs::exists(path("neu")));
 }
 
-TEST_F(Platform, RemoveDeletesFilesButNeverDirectories) {
+TEST_F(Platform, ReplaceTakesTheNameOfAFileThatKeepsItsOtherNames) {
+    test::writeFile(path("alt"), "vorher");
+    test::writeFile(path("neu"), "nachher");
+    fs::create_hard_link(path("alt"), path("zweitname"));
+    fs::create_directory(path("ordner"));
+    const FolderHandle opened = folder();
+    EXPECT_TRUE(replaceEntry(*opened, "neu", "alt"));
+    EXPECT_EQ(test::readFile(path("alt")), "nachher");
+    EXPECT_EQ(test::readFile(path("zweitname")), "vorher");
+    EXPECT_FALSE(fs::exists(path("neu")));
+    EXPECT_FALSE(replaceEntry(*opened, "alt", "ordner"));
+    EXPECT_TRUE(fs::is_directory(path("ordner")));
+    EXPECT_EQ(test::readFile(path("alt")), "nachher");
+}
+
+TEST_F(Platform, ALinkIsASecondNameThatNeverReplaces) {
+    test::writeFile(path("datei"), "Text");
+    test::writeFile(path("belegt"), "bleibt");
+    fs::create_directory(path("ordner"));
+    const FolderHandle opened = folder();
+    EXPECT_TRUE(linkEntry(*opened, "datei", "zweitname"));
+    EXPECT_TRUE(fs::equivalent(path("datei"), path("zweitname")));
+    EXPECT_FALSE(linkEntry(*opened, "datei", "belegt"));
+    EXPECT_EQ(test::readFile(path("belegt")), "bleibt");
+    EXPECT_FALSE(linkEntry(*opened, "ordner", "ordner2"));
+    EXPECT_FALSE(linkEntry(*opened, "fehlt", "neu"));
+    EXPECT_FALSE(fs::exists(path("ordner2")));
+    EXPECT_FALSE(fs::exists(path("neu")));
+}
+
+TEST_F(Platform, RemoveDeletesFilesButNeverDirectoriesNorWriteProtectedFiles) {
     test::writeFile(path("datei"), "x");
+    test::writeFile(path("geschuetzt"), "bleibt");
+    fs::permissions(path("geschuetzt"), fs::perms::owner_write | fs::perms::group_write |
+                                            fs::perms::others_write,
+                    fs::perm_options::remove);
     fs::create_directory(path("leer"));
-    EXPECT_TRUE(removeFile(path("datei")));
+    const FolderHandle opened = folder();
+    EXPECT_TRUE(removeEntry(*opened, "datei"));
     EXPECT_FALSE(fs::exists(path("datei")));
-    EXPECT_FALSE(removeFile(path("leer")));
+    EXPECT_FALSE(removeEntry(*opened, "geschuetzt"));
+    EXPECT_EQ(test::readFile(path("geschuetzt")), "bleibt");
+    EXPECT_FALSE(removeEntry(*opened, "leer"));
+    EXPECT_FALSE(discardEntry(*opened, "leer"));
     EXPECT_TRUE(fs::is_directory(path("leer")));
-    EXPECT_FALSE(removeFile(path("fehlt")));
+    EXPECT_FALSE(removeEntry(*opened, "fehlt"));
+    fs::permissions(path("geschuetzt"), fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(Platform, EntriesExistAsFilesAndDirectories) {
+    test::writeFile(path("datei"), "");
+    fs::create_directory(path("ordner"));
+    const FolderHandle opened = folder();
+    EXPECT_TRUE(entryExists(*opened, "datei"));
+    EXPECT_TRUE(entryExists(*opened, "ordner"));
+    EXPECT_FALSE(entryExists(*opened, "fehlt"));
+}
+
+TEST_F(Platform, EntriesAreCreatedOnlyUnderFreeNames) {
+    test::writeFile(path("belegt"), "bleibt");
+    const FolderHandle opened = folder();
+    TextFileHandle created = createEntry(*opened, "neu");
+    ASSERT_TRUE(created);
+    EXPECT_TRUE(writeBytes(*created, "Text"));
+    EXPECT_TRUE(closeAfterWriting(created));
+    EXPECT_EQ(test::readFile(path("neu")), "Text");
+    EXPECT_FALSE(createEntry(*opened, "belegt"));
+    EXPECT_EQ(test::readFile(path("belegt")), "bleibt");
+}
+
+TEST_F(Platform, EntriesAreReadWhenTheyAreRegularFiles) {
+    test::writeFile(path("datei"), "Text");
+    fs::create_directory(path("ordner"));
+    const FolderHandle opened = folder();
+    TextFileHandle file = openEntryForReading(*opened, "datei");
+    ASSERT_TRUE(file);
+    std::string buffer(64, '\0');
+    EXPECT_EQ(readBytes(*file, buffer.data(), buffer.size()), 4);
+    EXPECT_FALSE(openEntryForReading(*opened, "ordner"));
+    EXPECT_FALSE(openEntryForReading(*opened, "fehlt"));
 }
 
 TEST_F(Platform, ListingDeliversEveryEntryAndRewindsToTheDirectoryAsItIsNow) {
     test::writeFile(path("a.TXT"), "");
     fs::create_directory(path("sub"));
-    ListingHandle listing = openListing(directory.path().string());
+    const FolderHandle opened = folder();
+    ListingHandle listing = openListing(*opened);
     ASSERT_TRUE(listing);
-    std::set<std::string> names;
+    EXPECT_EQ(namesIn(*listing), (std::set<std::string>{".", "..", "a.TXT", "sub"}));
     std::string name;
-    while (readEntry(*listing, name)) {
-        names.insert(name);
-    }
-    EXPECT_EQ(names, (std::set<std::string>{".", "..", "a.TXT", "sub"}));
     EXPECT_FALSE(readEntry(*listing, name));
     fs::remove(path("a.TXT"));
     test::writeFile(path("b.BAK"), "");
     rewindListing(*listing);
-    names.clear();
-    while (readEntry(*listing, name)) {
-        names.insert(name);
-    }
-    EXPECT_EQ(names, (std::set<std::string>{".", "..", "b.BAK", "sub"}));
+    EXPECT_EQ(namesIn(*listing), (std::set<std::string>{".", "..", "b.BAK", "sub"}));
 }
 
-TEST_F(Platform, SearchPatternIsThePathAsGivenWithOneSeparatorAndAStar) {
+TEST_F(Platform, TwoListingsOfAFolderKeepTheirOwnPlaces) {
+    test::writeFile(path("a"), "");
+    const FolderHandle opened = folder();
+    ListingHandle first = openListing(*opened);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(namesIn(*first).size(), 3U);
+    ListingHandle second = openListing(*opened);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(namesIn(*second).size(), 3U);
+}
+
+TEST_F(Platform, SearchPatternIsTheFoldersPathWithOneSeparatorAndAStar) {
     const std::string absolute = directory.path().string();
     const char separator = pathSeparator();
-    ListingHandle plain = openListing(absolute);
-    ListingHandle trailing = openListing(absolute + separator);
+    const FolderHandle plain = openFolder(absolute);
+    const FolderHandle trailing = openFolder(absolute + separator);
     ASSERT_TRUE(plain && trailing);
-    EXPECT_EQ(searchPattern(*plain), absolute + separator + "*");
-    EXPECT_EQ(searchPattern(*trailing), absolute + separator + "*");
-    fs::create_directory(path("Texte"));
-    ASSERT_TRUE(changeDirectory(absolute));
-    ListingHandle relative = openListing("Texte");
-    ASSERT_TRUE(relative);
-    EXPECT_EQ(searchPattern(*relative), "Texte" + std::string(1, separator) + "*");
+    EXPECT_EQ(searchPattern(*openListing(*plain)), absolute + separator + "*");
+    EXPECT_EQ(searchPattern(*openListing(*trailing)), absolute + separator + "*");
 }
 
-TEST_F(Platform, ListingOpensOnlyExistingDirectories) {
-    test::writeFile(path("datei"), "");
-    EXPECT_FALSE(openListing(""));
-    EXPECT_FALSE(openListing(path("fehlt")));
-    EXPECT_FALSE(openListing(path("datei")));
+TEST_F(Platform, EnteringAFolderMakesItTheCurrentDirectory) {
+    EXPECT_TRUE(enterFolder(*folder()));
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), directory.path()));
 }
 
 TEST_F(Platform, AbsolutePathResolvesAgainstTheCurrentDirectory) {
-    ASSERT_TRUE(changeDirectory(directory.path().string()));
+    fs::current_path(directory.path());
     const std::string separator(1, pathSeparator());
     EXPECT_EQ(absolutePath("x"), directory.path().string() + separator + "x");
     EXPECT_EQ(absolutePath("a" + separator + ".." + separator + "b"),
               directory.path().string() + separator + "b");
     EXPECT_EQ(absolutePath(directory.path().string()), directory.path().string());
     EXPECT_EQ(absolutePath(""), "");
-}
-
-TEST_F(Platform, ChangeDirectoryReportsFailure) {
-    EXPECT_FALSE(changeDirectory(path("fehlt")));
-    EXPECT_TRUE(changeDirectory(directory.path().string()));
-    EXPECT_TRUE(fs::equivalent(fs::current_path(), directory.path()));
 }
 
 TEST_F(Platform, TextFilesRoundTripAndDirectoriesCannotBeRead) {

@@ -1,0 +1,143 @@
+#include "batch/scratch_files.h"
+
+#include <array>
+#include <cctype>
+
+#include "batch/target_directory.h"
+
+namespace ryk {
+
+namespace {
+
+// Taken names beyond this many in a row mean that something else fills the folder.
+constexpr unsigned long namesTriedAtMost = 100;
+
+// Ends a marker, so that a marker cut short by a stop is known as such.
+constexpr char markerEnd = '\n';
+
+// A marker holds one entry name; names are far shorter than this.
+constexpr std::size_t markerLimit = 4096;
+
+std::string scratchName(unsigned long number, std::string_view suffix) {
+    std::string name = "." + std::to_string(number);
+    name += suffix;
+    return name;
+}
+
+struct ScratchName {
+    bool isScratch = false;
+    bool isMarker = false;
+    std::string_view namedEntry;  // the text of an earlier version's temporary file
+};
+
+bool allDigits(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char character : text) {
+        if (std::isdigit(static_cast<unsigned char>(character)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(temporarySuffix.size() == markerSuffix.size());
+
+// A name "PREFIX.<number><suffix>" with one of the two suffixes; the prefix is empty in the
+// names this version gives.
+ScratchName readScratchName(std::string_view name) {
+    ScratchName scratch;
+    scratch.isMarker = name.ends_with(markerSuffix);
+    if (!scratch.isMarker && !name.ends_with(temporarySuffix)) {
+        return {};
+    }
+    name.remove_suffix(temporarySuffix.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || !allDigits(name.substr(dot + 1))) {
+        return {};
+    }
+    scratch.isScratch = true;
+    scratch.namedEntry = name.substr(0, dot);
+    return scratch;
+}
+
+// The entry name a marker holds, or nothing when it was cut short.
+std::string readMarker(const platform::Folder& folder, const std::string& markerName) {
+    const platform::TextFileHandle marker = platform::openEntryForReading(folder, markerName);
+    std::array<char, markerLimit> content{};
+    const std::ptrdiff_t count =
+        marker ? platform::readBytes(*marker, content.data(), content.size()) : -1;
+    if (count <= 0 || content[static_cast<std::size_t>(count) - 1] != markerEnd) {
+        return {};
+    }
+    return {content.data(), static_cast<std::size_t>(count) - 1};
+}
+
+// The text of entryName is under its backup's name only: it gets its own name back.
+void restoreEntry(Console& console, const platform::Folder& folder, const std::string& entryName,
+                  const platform::FileOperations& operations) {
+    const std::string backupName = siblingName(entryName, ".BAK");
+    if (entryName.empty() || platform::entryExists(folder, entryName) ||
+        !platform::entryExists(folder, backupName)) {
+        return;
+    }
+    announceStep(console, backupName, " wieder in " + entryName + " umbenennen.");
+    if (!operations.rename(folder, backupName, entryName)) {
+        writeLine(console, "  Datei konnte nicht umbenannt werden!!");
+    }
+}
+
+}  // namespace
+
+platform::TextFileHandle createScratchFile(const platform::Folder& folder,
+                                           ScratchNumbers& numbers, std::string_view suffix,
+                                           std::string& name) {
+    for (unsigned long tried = 0; tried < namesTriedAtMost; ++tried) {
+        name = scratchName(numbers.next++, suffix);
+        platform::TextFileHandle file = platform::createEntry(folder, name);
+        if (file) {
+            return file;
+        }
+        if (!platform::entryExists(folder, name)) {
+            break;  // not a taken name: the folder takes no new file
+        }
+    }
+    name.clear();
+    return nullptr;
+}
+
+std::string writeMarker(const platform::Folder& folder, ScratchNumbers& numbers,
+                        const std::string& entryName) {
+    std::string name;
+    platform::TextFileHandle marker = createScratchFile(folder, numbers, markerSuffix, name);
+    if (!marker) {
+        return {};
+    }
+    const bool written = platform::writeBytes(*marker, entryName + markerEnd);
+    if (platform::closeAfterWriting(marker) && written) {
+        return name;
+    }
+    platform::discardEntry(folder, name);
+    return {};
+}
+
+bool repairLeftover(Console& console, const platform::Folder& folder,
+                    const std::string& entryName, const platform::FileOperations& operations) {
+    const ScratchName scratch = readScratchName(entryName);
+    if (!scratch.isScratch) {
+        return false;
+    }
+    if (scratch.isMarker) {
+        restoreEntry(console, folder, readMarker(folder, entryName), operations);
+    } else if (suffixOf(scratch.namedEntry) == ".TXT") {
+        restoreEntry(console, folder, std::string(scratch.namedEntry), operations);
+    }
+    announceStep(console, entryName, " aus einem abgebrochenen Lauf loeschen.");
+    if (!platform::discardEntry(folder, entryName)) {
+        writeLine(console, "  Datei nicht loeschbar!");
+    }
+    return true;
+}
+
+}  // namespace ryk

@@ -1,0 +1,44 @@
+// The program's own files in a target directory: the temporary file a rewritten text is
+// written to, and the marker that stands while a text is only under its backup's name. A
+// run that is stopped may leave them; the next run puts right what they tell and removes
+// them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "platform/platform.h"
+
+namespace ryk {
+
+// The suffixes of the program's own files. Their names are "." + a number + the suffix, at
+// most 30 bytes, so that they fit any folder whatever its entries' names; an earlier version
+// named its temporary files after the text (NAME.TXT.<process id>.ryk-neu).
+inline constexpr std::string_view temporarySuffix = ".ryk-neu";
+inline constexpr std::string_view markerSuffix = ".ryk-alt";
+
+// The numbers of one run's own files; each run counts from 1, whatever its process id.
+struct ScratchNumbers {
+    unsigned long next = 1;
+};
+
+// Creates a new file of the program's own in the folder, with the next number whose name is
+// free: it never replaces or removes a file. Sets name and returns the file, or returns none
+// when no file can be created.
+platform::TextFileHandle createScratchFile(const platform::Folder& folder,
+                                           ScratchNumbers& numbers, std::string_view suffix,
+                                           std::string& name);
+
+// Writes a marker that names entryName, the entry about to be found under its backup's name
+// only. Returns the marker's name, or nothing when it could not be written whole.
+std::string writeMarker(const platform::Folder& folder, ScratchNumbers& numbers,
+                        const std::string& entryName);
+
+// When entryName is a file of the program's own that a stopped run left, gives the text it
+// names its name back when only the backup holds it, and removes the file, writing a line
+// for each step. Returns false, doing nothing, for any other entry.
+bool repairLeftover(Console& console, const platform::Folder& folder,
+                    const std::string& entryName, const platform::FileOperations& operations);
+
+}  // namespace ryk
