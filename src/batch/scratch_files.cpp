@@ -62,30 +62,53 @@ ScratchName readScratchName(std::string_view name) {
     return scratch;
 }
 
-// The entry name a marker holds, or nothing when it was cut short.
-std::string readMarker(const platform::Folder& folder, const std::string& markerName) {
+struct MarkerContent {
+    bool readable = false;
+    std::string entryName;  // empty when the marker was cut short
+};
+
+// A marker that cannot be read is kept for a later run; one cut short by a stop was written
+// before the text was renamed, so it names nothing that needs its name back.
+MarkerContent readMarker(const platform::Folder& folder, const std::string& markerName) {
     const platform::TextFileHandle marker = platform::openEntryForReading(folder, markerName);
     std::array<char, markerLimit> content{};
     const std::ptrdiff_t count =
         marker ? platform::readBytes(*marker, content.data(), content.size()) : -1;
-    if (count <= 0 || content[static_cast<std::size_t>(count) - 1] != markerEnd) {
+    if (count < 0) {
         return {};
     }
-    return {content.data(), static_cast<std::size_t>(count) - 1};
+    if (count == 0 || content[static_cast<std::size_t>(count) - 1] != markerEnd) {
+        return {true, {}};
+    }
+    return {true, std::string(content.data(), static_cast<std::size_t>(count) - 1)};
 }
 
-// The text of entryName is under its backup's name only: it gets its own name back.
-void restoreEntry(Console& console, const platform::Folder& folder, const std::string& entryName,
+// When the text of entryName is under its backup's name only, it gets its own name back.
+// Returns false when that is needed and fails.
+bool restoreEntry(Console& console, const platform::Folder& folder, const std::string& entryName,
                   const platform::FileOperations& operations) {
     const std::string backupName = siblingName(entryName, ".BAK");
     if (entryName.empty() || platform::entryExists(folder, entryName) ||
         !platform::entryExists(folder, backupName)) {
-        return;
+        return true;
     }
     announceStep(console, backupName, " wieder in " + entryName + " umbenennen.");
-    if (!operations.rename(folder, backupName, entryName)) {
-        writeLine(console, "  Datei konnte nicht umbenannt werden!!");
+    if (operations.rename(folder, backupName, entryName)) {
+        return true;
     }
+    writeLine(console, "  Datei konnte nicht umbenannt werden!!");
+    return false;
+}
+
+// What the leftover tells is put right: true when it may go.
+bool settleLeftover(Console& console, const platform::Folder& folder, const std::string& name,
+                    const ScratchName& scratch, const platform::FileOperations& operations) {
+    if (scratch.isMarker) {
+        const MarkerContent content = readMarker(folder, name);
+        return content.readable && restoreEntry(console, folder, content.entryName, operations);
+    }
+    return suffixOf(scratch.namedEntry) != ".TXT" ||
+           restoreEntry(console, folder, std::string(scratch.namedEntry), operations);
 }
 
 }  // namespace
@@ -128,10 +151,9 @@ bool repairLeftover(Console& console, const platform::Folder& folder,
     if (!scratch.isScratch) {
         return false;
     }
-    if (scratch.isMarker) {
-        restoreEntry(console, folder, readMarker(folder, entryName), operations);
-    } else if (suffixOf(scratch.namedEntry) == ".TXT") {
-        restoreEntry(console, folder, std::string(scratch.namedEntry), operations);
+    // A marker whose text could not get its name back stays for the next run.
+    if (!settleLeftover(console, folder, entryName, scratch, operations)) {
+        return true;
     }
     announceStep(console, entryName, " aus einem abgebrochenen Lauf loeschen.");
     if (!platform::discardEntry(folder, entryName)) {

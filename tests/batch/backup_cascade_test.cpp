@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "support/console_capture.h"
 #include "support/report.h"
@@ -184,6 +185,84 @@ TEST_F(Cascade, AFailedRenameIsReportedAndTheCascadeGoesOn) {
               std::string::npos);
     EXPECT_EQ(fs::exists(directory / "a.BAK") + fs::exists(directory / "b.BAK"), 1);
     EXPECT_EQ(fs::exists(directory / "a.TMP") + fs::exists(directory / "b.TMP"), 1);
+}
+
+// What a stopped run left, and what the next cascade makes of it.
+struct LeftoverCase {
+    std::string name;
+    std::map<std::string, std::string> before;
+    std::map<std::string, std::string> after;
+    std::vector<std::string> announcements;  // each after the entry's name in the first stage
+};
+
+void PrintTo(const LeftoverCase& leftover, std::ostream* stream) { *stream << leftover.name; }
+
+class Leftovers : public Cascade, public testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(Leftovers, ArePutRightWithAMessageForEachStep) {
+    for (const auto& [name, text] : GetParam().before) {
+        file(name, text);
+    }
+    cascade();
+    const std::string output = captured.output();
+    for (const std::string& announcement : GetParam().announcements) {
+        EXPECT_NE(output.find(announcement), std::string::npos) << announcement;
+    }
+    std::map<std::string, std::string> after;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory.path())) {
+        after[entry.path().filename().string()] = test::readFile(entry.path());
+    }
+    EXPECT_EQ(after, GetParam().after);
+}
+
+const std::string leftoverDeleted = " aus einem abgebrochenen Lauf loeschen.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Leftovers,
+    testing::Values(
+        LeftoverCase{"temporary file",
+                     {{".3.ryk-neu", "halb"}, {"a.TXT", "Text"}},
+                     {{"a.TXT", "Text"}},
+                     {"\n.3.ryk-neu\n- Datei .3.ryk-neu" + leftoverDeleted}},
+        LeftoverCase{"names that only look alike",
+                     {{"notiz.ryk-neu", "1"}, {".x.ryk-neu", "2"}, {".ryk-alt", "3"}},
+                     {{"notiz.ryk-neu", "1"}, {".x.ryk-neu", "2"}, {".ryk-alt", "3"}},
+                     {}},
+        LeftoverCase{"marker of a text that is under its backup's name only",
+                     {{".4.ryk-alt", "brief.TXT\n"}, {".5.ryk-neu", "halb"}, {"brief.BAK", "B"}},
+                     {{"brief.TXT", "B"}},
+                     {"\n.4.ryk-alt\n- Datei brief.BAK wieder in brief.TXT umbenennen.\n"
+                      "- Datei .4.ryk-alt" +
+                          leftoverDeleted,
+                      "- Datei .5.ryk-neu" + leftoverDeleted}},
+        LeftoverCase{"marker of a text that has its name",
+                     {{".4.ryk-alt", "brief.TXT\n"}, {"brief.TXT", "T"}, {"brief.BAK", "B"}},
+                     {{"brief.TXT", "T"}, {"brief.TMP", "B"}},
+                     {"\n.4.ryk-alt\n- Datei .4.ryk-alt" + leftoverDeleted}},
+        LeftoverCase{"marker cut short",
+                     {{".4.ryk-alt", "brief.TX"}, {"brief.BAK", "B"}},
+                     {{"brief.TMP", "B"}},
+                     {"\n.4.ryk-alt\n- Datei .4.ryk-alt" + leftoverDeleted}},
+        LeftoverCase{"temporary file of an earlier version",
+                     {{"brief.TXT.4711.ryk-neu", "halb"}, {"brief.BAK", "B"}},
+                     {{"brief.TXT", "B"}},
+                     {"\nbrief.TXT.4711.ryk-neu\n- Datei brief.BAK wieder in brief.TXT "
+                      "umbenennen.\n- Datei brief.TXT.4711.ryk-neu" +
+                          leftoverDeleted}}));
+
+TEST_F(Cascade, AMarkerWhoseTextCannotGetItsNameBackStaysForTheNextRun) {
+    file(".4.ryk-alt", "brief.TXT\n");
+    file("brief.BAK", "B");
+    platform::FileOperations operations;
+    operations.rename = [](const platform::Folder&, const std::string&, const std::string&) {
+        return false;
+    };
+    cascade(operations);
+    EXPECT_NE(captured.output().find("- Datei brief.BAK wieder in brief.TXT umbenennen.\n"
+                                     "  Datei konnte nicht umbenannt werden!!\n"),
+              std::string::npos);
+    EXPECT_EQ(test::readFile(directory / "brief.BAK"), "B");
+    EXPECT_EQ(test::readFile(directory / ".4.ryk-alt"), "brief.TXT\n");
 }
 
 }  // namespace

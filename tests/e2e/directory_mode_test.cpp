@@ -236,6 +236,69 @@ TEST_F(DirectoryMode, ASubdirectoryNamedLikeATextIsNotReadAndKeepsItsName) {
     EXPECT_EQ(filesIn(target).size(), 1U);
 }
 
+// A backup that nobody may write to is kept and reported, on every system, and blocks the
+// rotation of its base name.
+TEST_F(DirectoryMode, AWriteProtectedOldBackupIsKeptAndBlocksTheRotation) {
+    file("x.TMP", "ganz alt");
+    file("x.BAK", "alt");
+    file("x.TXT", "neu \xE4");
+    fs::permissions(target / "x.TMP",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const test::ProcessResult result = runOnTarget();
+    EXPECT_TRUE(contains(result.out, test::inTextMode("- Datei x.TMP vom Typ .TMP loeschen.\n"
+                                                      "  Datei nicht loeschbar!\n")));
+    EXPECT_TRUE(
+        contains(result.out, test::inTextMode("- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
+                                              "  Datei konnte nicht umbenannt werden!!\n")));
+    EXPECT_TRUE(contains(
+        result.out,
+        test::inTextMode("x.TXT\n- Datei x.TXT vom Typ .TXT in *.BAK umbenennen.\n"
+                         "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n")));
+    EXPECT_EQ(result.err, "");
+    fs::permissions(target / "x.TMP", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(filesIn(target),
+              (std::map<std::string, std::string>{
+                  {"x.TMP", "ganz alt"}, {"x.BAK", "alt"}, {"x.TXT", "neu \xE4"}}));
+}
+
+// What an earlier version left when it was stopped after the text had become the backup:
+// the backup and a temporary file named after the text. The text gets its name back first.
+TEST_F(DirectoryMode, ATextLeftAsTheBackupByAStoppedEarlierRunGetsItsNameBack) {
+    file("brief.BAK",
+         "Gr\xFC\xDF"
+         "e");
+    file("brief.TXT.4711.ryk-neu", "Gru");
+    file("brief.TMP", "vorher");
+    const test::ProcessResult result = runOnTarget();
+    EXPECT_TRUE(contains(result.out,
+                         test::inTextMode("brief.TXT.4711.ryk-neu\n"
+                                          "- Datei brief.BAK wieder in brief.TXT umbenennen.\n"
+                                          "- Datei brief.TXT.4711.ryk-neu aus einem "
+                                          "abgebrochenen Lauf loeschen.\n")));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(filesIn(target), (std::map<std::string, std::string>{{"brief.TXT", "Gruesze"},
+                                                                   {"brief.BAK",
+                                                                    "Gr\xFC\xDF"
+                                                                    "e"}}));
+}
+
+// A file of the program's own name that cannot be deleted stays, and the run takes the
+// next free name for its own file.
+TEST_F(DirectoryMode, ALeftoverThatCannotGoKeepsItsPlace) {
+    fs::create_directory(target / ".1.ryk-neu");
+    file(".1.ryk-neu/inhalt", "fremd");
+    file("x.TXT", "\xDC");
+    const test::ProcessResult result = runOnTarget();
+    EXPECT_TRUE(contains(result.out, test::inTextMode("- Datei .1.ryk-neu aus einem abgebrochenen "
+                                                      "Lauf loeschen.\n  Datei nicht loeschbar!\n")));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(content(".1.ryk-neu/inhalt"), "fremd");
+    EXPECT_EQ(content("x.TXT"), converted("\xDC"));
+    EXPECT_EQ(content("x.BAK"), "\xDC");
+    EXPECT_EQ(filesIn(target).size(), 3U);
+}
+
 TEST_F(DirectoryMode, AMissingTargetOnlyGetsTheCascadeCount) {
     const std::string missing = (root / "fehlt").string();
     const test::ProcessResult result = run("/d:" + missing);

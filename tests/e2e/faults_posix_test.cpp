@@ -1,11 +1,17 @@
 // Faults that need POSIX means to make: symbolic links, names that are not text in any
-// code page, named pipes, a directory removed under the run, and a run killed at random
-// moments.
+// code page, the longest names, named pipes, devices and sockets, a folder removed or swapped
+// under the run, and a run killed at random moments.
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 
 #include "batch/directory_run.h"
@@ -101,22 +107,121 @@ TEST(NamedPipes, SingleFileModeReadsItsInputFromANamedPipe) {
     EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "Gruesze\n");
 }
 
-TEST(NamedPipes, DirectoryModeNeverWaitsForAPipeNamedLikeAText) {
+// Directory mode reads regular files only. Anything else named like a text is never read,
+// opening it never waits, and it keeps its name: the run goes on with the next entry.
+struct NotAFileCase {
+    std::string name;
+    std::function<void(const fs::path& entry)> make;
+    std::function<bool(const fs::path& entry)> isStillThere;
+};
+
+void PrintTo(const NotAFileCase& notAFile, std::ostream* stream) { *stream << notAFile.name; }
+
+class NotAFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFile, IsReportedAsAnInputThatCannotBeOpenedAndKeepsItsName) {
     test::TemporaryDirectory directory;
-    const fs::path pipe = directory / "rohr.TXT";
-    ASSERT_TRUE(test::makeNamedPipe(pipe));
+    const fs::path entry = directory / "k.TXT";
+    GetParam().make(entry);
     test::writeFile(directory / "text.TXT", "\xE4");
-    const test::PipeWatch watch(pipe);
+    std::optional<test::PipeWatch> watch;
+    if (fs::is_fifo(entry)) {
+        watch.emplace(entry);
+    }
     const test::ProcessResult result = runOn(directory.path());
-    EXPECT_FALSE(watch.releasedAReader());
-    EXPECT_NE(result.out.find("rohr.TXT\n- Datei rohr.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
+    EXPECT_FALSE(watch && watch->releasedAReader());
+    EXPECT_NE(result.out.find("k.TXT\n- Datei k.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
                               std::string(test::converterHeading) + "\n" +
                               "  DAT-Datei bleibt unveraendert!\n"),
               std::string::npos);
-    EXPECT_EQ(result.err, test::notOpened((directory / "rohr.BAK").string()));
-    EXPECT_TRUE(fs::is_fifo(pipe));
-    EXPECT_FALSE(fs::exists(directory / "rohr.BAK"));
+    EXPECT_EQ(result.err, test::notOpened((directory / "k.BAK").string()));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(GetParam().isStillThere(entry));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(directory / "k.BAK")));
     EXPECT_EQ(test::readFile(directory / "text.TXT"), "ae");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory.path()), fs::directory_iterator()), 3);
+}
+
+// A socket is made by binding one; it stays in the folder after it is closed.
+void makeSocket(const fs::path& path) {
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+    ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(socket);
+}
+
+bool isLinkTo(const fs::path& entry, const fs::path& target) {
+    return fs::is_symlink(entry) && fs::read_symlink(entry) == target;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFile,
+    testing::Values(
+        NotAFileCase{"named pipe", [](const fs::path& entry) { test::makeNamedPipe(entry); },
+                     [](const fs::path& entry) { return fs::is_fifo(entry); }},
+        NotAFileCase{"link to /dev/zero",
+                     [](const fs::path& entry) { fs::create_symlink("/dev/zero", entry); },
+                     [](const fs::path& entry) { return isLinkTo(entry, "/dev/zero"); }},
+        NotAFileCase{"link to the device /dev/null",
+                     [](const fs::path& entry) { fs::create_symlink("/dev/null", entry); },
+                     [](const fs::path& entry) { return isLinkTo(entry, "/dev/null"); }},
+        NotAFileCase{"socket", makeSocket,
+                     [](const fs::path& entry) { return fs::is_socket(entry); }},
+        NotAFileCase{"link to a folder",
+                     [](const fs::path& entry) { fs::create_directory_symlink("/", entry); },
+                     [](const fs::path& entry) { return isLinkTo(entry, "/"); }}));
+
+// The listing, the backups and the conversions act on the folder opened at the start, even
+// when it is moved away and another folder takes its path during the run.
+TEST(SwappedFolder, EveryBackupStaysInTheFolderTheRunStartedIn) {
+    test::CurrentDirectoryGuard guard;
+    test::TemporaryDirectory root;
+    const fs::path texts = root / "texte";
+    fs::create_directory(texts);
+    fs::create_directory(root / "anders");
+    for (const char* name : {"a", "b", "c"}) {
+        test::writeFile(texts / (std::string(name) + ".TXT"), "\xC4");
+    }
+    platform::FileOperations operations;
+    bool swapped = false;
+    operations.link = [&](const platform::Folder& folder, const std::string& existing,
+                          const std::string& newName) {
+        if (!swapped) {
+            fs::rename(texts, root / "texte.alt");
+            fs::create_directory_symlink(root / "anders", texts);
+            swapped = true;
+        }
+        return platform::linkEntry(folder, existing, newName);
+    };
+    test::CapturedConsole captured;
+    convertDirectory(captured.console, texts.string(), 7, false, operations);
+    std::map<std::string, std::string> moved;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "texte.alt")) {
+        moved[entry.path().filename().string()] = test::readFile(entry.path());
+    }
+    EXPECT_EQ(moved, (std::map<std::string, std::string>{{"a.TXT", "AE"},
+                                                         {"a.BAK", "\xC4"},
+                                                         {"b.TXT", "AE"},
+                                                         {"b.BAK", "\xC4"},
+                                                         {"c.TXT", "AE"},
+                                                         {"c.BAK", "\xC4"}}));
+    EXPECT_TRUE(fs::is_empty(root / "anders"));
+    EXPECT_EQ(captured.errors(), "");
+}
+
+// A name as long as the folder allows (255 bytes) is converted: the program's own files
+// have short names of their own, and the backup's name is as long as the text's.
+TEST(LongNames, ATextWithTheLongestNameIsConvertedAndBackedUp) {
+    test::TemporaryDirectory directory;
+    const std::string base(251, 'n');
+    test::writeFile(directory / (base + ".TXT"), "\xD6l");
+    const test::ProcessResult result = runOn(directory.path());
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(test::readFile(directory / (base + ".TXT")), "OEl");
+    EXPECT_EQ(test::readFile(directory / (base + ".BAK")), "\xD6l");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory.path()), fs::directory_iterator()), 2);
 }
 
 // Directory mode over many large files, stopped with SIGKILL at random moments: after each

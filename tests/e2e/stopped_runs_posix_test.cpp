@@ -1,0 +1,332 @@
+// Directory runs stopped (SIGKILL) or failing at every file-system call they make, each
+// followed by three complete runs. After every run each text that the two generations of
+// backups must keep is found byte for byte in its .TXT, .BAK or .TMP file, a stopped or
+// failed run counting as one run of the rotation; no .TXT file ever holds a part of a text;
+// and after the complete runs the folder holds exactly the texts and their backups again.
+// strace stops and fails the calls (its fault injection); .ci/run installs it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "support/program_run.h"
+#include "support/report.h"
+#include "support/temporary_directory.h"
+
+namespace ryk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every call of the program that names a file, a directory or a descriptor of one.
+const std::string fileSystemCalls =
+    "openat,read,write,close,getdents64,newfstatat,fstat,lseek,fcntl,renameat2,renameat,linkat,"
+    "unlinkat,fchdir";
+
+fs::path findStrace() {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path != nullptr ? path : "");
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        const fs::path candidate = fs::path(directory) / "strace";
+        if (!directory.empty() && fs::exists(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+struct Generations {
+    std::string text;
+    std::string rewritten;  // what the program makes of text
+    std::string backup;
+    std::string olderBackup;
+};
+
+const std::map<std::string, Generations> startingTexts = {
+    {"a", {"Jetzt a: \xE4\xF6\xDF\n", "Jetzt a: aeoesz\n", "Vorher a\n", "Uralt a\n"}},
+    {"b", {"Jetzt b:\n\xDC\x62\x65r \xC4pfel", "Jetzt b:\nUEber AEpfel", "Vorher b", "Uralt b"}},
+    {"c", {"Jetzt c: ohne Umlaut\n", "Jetzt c: ohne Umlaut\n", "", "Uralt c\n"}},
+};
+
+// The two texts of one base name that the rotation keeps after a run: the text that stood
+// under .TXT when the run started, and the one that stood there when the run before started.
+struct Kept {
+    std::string current;
+    std::string previous;
+};
+
+class StoppedRuns : public testing::Test {
+protected:
+    test::TemporaryDirectory root;
+    fs::path folder = root / "texte";
+    fs::path strace = findStrace();
+    std::map<std::string, Kept> kept;
+
+    void SetUp() override {
+        if (strace.empty()) {
+            GTEST_SKIP() << "strace is not installed";
+        }
+    }
+
+    // The three texts with an older backup and a still older one each.
+    void fillFolder() {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        kept.clear();
+        for (const auto& [base, texts] : startingTexts) {
+            test::writeFile(folder / (base + ".TXT"), texts.text);
+            test::writeFile(folder / (base + ".BAK"), texts.backup);
+            test::writeFile(folder / (base + ".TMP"), texts.olderBackup);
+            kept[base] = {texts.text, texts.backup};
+        }
+    }
+
+    test::ProcessResult traced(const std::vector<std::string>& injections,
+                               const std::string& log = "/dev/null", bool merge = false) const {
+        std::vector<std::string> arguments = {"-o", log, "-e", "trace=" + fileSystemCalls};
+        for (const std::string& injection : injections) {
+            arguments.push_back("-e");
+            arguments.push_back("inject=" + injection);
+        }
+        arguments.push_back(test::programUnderTest().string());
+        arguments.push_back("/d:" + folder.string());
+        return test::runProcess({strace, arguments, root.path(), merge});
+    }
+
+    // The calls a run of the program makes on the folder as it is, one line each.
+    std::vector<std::string> recordCalls(const std::vector<std::string>& injections) const {
+        const fs::path log = root / "calls.log";
+        traced(injections, log.string());
+        std::vector<std::string> calls;
+        std::istringstream lines(test::readFile(log));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find('(') != std::string::npos && line[0] != '+' && line[0] != '-') {
+                calls.push_back(line);
+            }
+        }
+        fs::remove(log);
+        return calls;
+    }
+
+    // How often each call is made; from the line on that holds from, when it is given.
+    static std::map<std::string, int> countCalls(const std::vector<std::string>& calls,
+                                                 const std::string& from = {}) {
+        std::map<std::string, int> counts;
+        bool counting = from.empty();
+        for (const std::string& line : calls) {
+            counting = counting || line.find(from) != std::string::npos;
+            if (counting) {
+                ++counts[line.substr(0, line.find('('))];
+            }
+        }
+        return counts;
+    }
+
+    // How often call is made before the first line that holds what.
+    static int callsBefore(const std::vector<std::string>& calls, const std::string& call,
+                           const std::string& what) {
+        int count = 0;
+        for (const std::string& line : calls) {
+            if (line.find(what) != std::string::npos) {
+                break;
+            }
+            count += line.starts_with(call + "(") ? 1 : 0;
+        }
+        return count;
+    }
+
+    static std::string rewrittenFrom(const std::string& text) {
+        for (const auto& [base, texts] : startingTexts) {
+            if (text == texts.text) {
+                return texts.rewritten;
+            }
+        }
+        return text;  // rewritten before: nothing is left to replace
+    }
+
+    bool holds(const std::string& base, const std::string& text) const {
+        for (const char* suffix : {".TXT", ".BAK", ".TMP"}) {
+            const fs::path file = folder / (base + suffix);
+            if (fs::is_regular_file(file) && test::readFile(file) == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void expectEveryTextKept(const std::string& when, bool completed) const {
+        for (const auto& [base, texts] : kept) {
+            EXPECT_TRUE(holds(base, texts.current)) << base << " lost " << when;
+            EXPECT_TRUE(holds(base, texts.previous)) << base << "'s backup lost " << when;
+            const fs::path text = folder / (base + ".TXT");
+            if (completed) {
+                ASSERT_TRUE(fs::is_regular_file(text)) << base << " " << when;
+                EXPECT_EQ(test::readFile(text), rewrittenFrom(texts.current)) << base << when;
+                EXPECT_EQ(test::readFile(folder / (base + ".BAK")), texts.current) << base << when;
+            } else if (fs::exists(text)) {
+                const std::string content = test::readFile(text);
+                EXPECT_TRUE(content == texts.current || content == rewrittenFrom(texts.current))
+                    << base << ".TXT holds a part of a text " << when;
+            }
+        }
+    }
+
+    // The next run starts from the text under .TXT, or from the backup that it gives back
+    // its name to.
+    void startNextRun() {
+        for (auto& [base, texts] : kept) {
+            const fs::path text = folder / (base + ".TXT");
+            texts.previous = texts.current;
+            if (fs::is_regular_file(text)) {
+                texts.current = test::readFile(text);
+            }
+        }
+    }
+
+    // The run that was stopped or failed, then three complete ones.
+    void expectNothingLost(const std::string& when) {
+        expectEveryTextKept("after the run " + when, false);
+        for (int run = 1; run <= 3; ++run) {
+            startNextRun();
+            const test::ProcessResult result =
+                test::runProgram({"/d:" + folder.string()}, root.path());
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "") << when;
+            expectEveryTextKept("after run " + std::to_string(run) + " after the run " + when,
+                                true);
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 9)
+            << "files of the program's own left " << when;
+    }
+
+    // Stops the run at every call it makes, one run per call.
+    void stopAtEveryCall(const std::vector<std::string>& alsoInjected) {
+        fillFolder();
+        for (const auto& [call, count] : countCalls(recordCalls(alsoInjected))) {
+            for (int number = 1; number <= count; ++number) {
+                fillFolder();
+                std::vector<std::string> injections = alsoInjected;
+                injections.push_back(call + ":signal=KILL:when=" + std::to_string(number));
+                EXPECT_EQ(traced(injections).status, test::killedStatus);
+                expectNothingLost("stopped at " + call + " " + std::to_string(number));
+            }
+        }
+    }
+};
+
+TEST_F(StoppedRuns, NoTextIsLostWhereverARunIsStopped) { stopAtEveryCall({}); }
+
+// Without hard links the backup is made by renaming the text, guarded by a marker.
+TEST_F(StoppedRuns, NoTextIsLostWhereverARunWithoutHardLinksIsStopped) {
+    stopAtEveryCall({"linkat:error=EPERM"});
+}
+
+TEST_F(StoppedRuns, NoTextIsLostWhereverACallFails) {
+    // Creating a file or writing fails as on a full disk; the other calls as on a bad disk.
+    const std::map<std::string, std::string> failures = {
+        {"openat", "ENOSPC"}, {"write", "ENOSPC"},    {"close", "EIO"},  {"read", "EIO"},
+        {"renameat2", "EIO"}, {"renameat", "EIO"}, {"linkat", "EIO"}, {"unlinkat", "EIO"}};
+    fillFolder();
+    const std::vector<std::string> calls = recordCalls({});
+    const std::map<std::string, int> own = countCalls(calls, '"' + folder.string() + '"');
+    const std::map<std::string, int> all = countCalls(calls);
+    for (const auto& [call, error] : failures) {
+        const auto found = own.find(call);
+        ASSERT_NE(found, own.end()) << call;
+        // The numbers count from the program's start: its first calls are the loader's.
+        const int firstOwn = all.at(call) - found->second + 1;
+        for (int number = firstOwn; number < firstOwn + found->second; ++number) {
+            fillFolder();
+            const std::string injection = call + ":error=" + error + ":when=" + std::to_string(number);
+            EXPECT_EQ(traced({injection}).status, 0) << injection;
+            expectNothingLost("with " + injection);
+        }
+    }
+}
+
+// One text and a fault of the disk while it is converted: the report says what failed, the
+// text stays whole under its name, and nothing else is left.
+class DiskFault : public StoppedRuns {
+protected:
+    std::string text;
+
+    void useText(std::string content) {
+        text = std::move(content);
+        restoreFolder();
+    }
+    void restoreFolder() const {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        test::writeFile(folder / "x.TXT", text);
+    }
+    // The run with the fault at the call that comes after calls of its kind after the last
+    // one before the line that holds before; both streams in one.
+    test::ProcessResult runWithFault(const std::string& call, const std::string& error,
+                                     const std::string& before, int after) const {
+        const int number = callsBefore(recordCalls({}), call, before) + after;
+        restoreFolder();
+        return traced({call + ":error=" + error + ":when=" + std::to_string(number)}, "/dev/null",
+                      true);
+    }
+    void expectTheTextAlone() const {
+        EXPECT_EQ(test::readFile(folder / "x.TXT"), text);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+    static std::string announced() {
+        return "x.TXT\n- Datei x.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
+               std::string(test::converterHeading);
+    }
+};
+
+const std::string keptUnchanged = "\n  DAT-Datei bleibt unveraendert!\n";
+
+TEST_F(DiskFault, AFullDiskLeavesTheText) {
+    useText(
+        "Gr\xFC\xDF"
+        "e");
+    const test::ProcessResult result = runWithFault("write", "ENOSPC", "\".1.ryk-neu\"", 1);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(announced() + std::string(test::columnHeader) +
+                              test::lineReport(1,
+                                               "Gr\xFC\xDF"
+                                               "e") +
+                              std::string(7, '\b') + test::hit(3, "\xFC", "ue") + "\b\b" +
+                              test::hit(5, "\xDF", "sz") + "\b\b" +
+                              "Die Datei x.TXT wurde NICHT vollstaendig geschrieben!" +
+                              keptUnchanged),
+              std::string::npos)
+        << result.out;
+    expectTheTextAlone();
+}
+
+TEST_F(DiskFault, NoFreeInodeLeavesTheText) {
+    useText("\xC4");
+    const test::ProcessResult result = runWithFault("openat", "ENOSPC", "\".1.ryk-neu\"", 1);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find(announced() + test::notOpened("x.TXT") + keptUnchanged),
+              std::string::npos)
+        << result.out;
+    expectTheTextAlone();
+}
+
+TEST_F(DiskFault, AReadErrorInTheMiddleLeavesTheWholeText) {
+    std::string lines;
+    for (int line = 0; line < 20000; ++line) {
+        lines += "Zeile " + std::to_string(line) + " mit \xF6l\n";
+    }
+    useText(lines);
+    const test::ProcessResult result = runWithFault("read", "EIO", "\"x.TXT\", O_RDONLY", 2);
+    EXPECT_EQ(result.status, 0);
+    // The first block of the file is reported, the rest never read.
+    EXPECT_NE(result.out.find("\n1000(16): Zeile 999 mit \xF6l: "), std::string::npos);
+    EXPECT_EQ(result.out.find("\n10000("), std::string::npos);
+    EXPECT_NE(result.out.find("\b\bDie Datei " + (folder / "x.BAK").string() +
+                              " wurde NICHT vollstaendig gelesen!" + keptUnchanged),
+              std::string::npos);
+    expectTheTextAlone();
+}
+
+}  // namespace
+}  // namespace ryk
