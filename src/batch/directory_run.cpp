@@ -18,8 +18,8 @@ struct Run {
     Console& console;
     const platform::Folder& folder;
     const std::string& directory;  // as the messages show it
-    int groupLimit;
-    bool useEntities;
+    int groupLimit = 0;
+    bool useEntities = false;
     const platform::FileOperations& operations;
     ScratchNumbers numbers{};
 };

@@ -1,5 +1,6 @@
 #include "batch/scratch_files.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -31,15 +32,9 @@ struct ScratchName {
 };
 
 bool allDigits(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
-    for (const char character : text) {
-        if (std::isdigit(static_cast<unsigned char>(character)) == 0) {
-            return false;
-        }
-    }
-    return true;
+    return !text.empty() && std::ranges::all_of(text, [](char character) {
+        return std::isdigit(static_cast<unsigned char>(character)) != 0;
+    });
 }
 
 static_assert(temporarySuffix.size() == markerSuffix.size());
@@ -113,9 +108,8 @@ bool settleLeftover(Console& console, const platform::Folder& folder, const std:
 
 }  // namespace
 
-platform::TextFileHandle createScratchFile(const platform::Folder& folder,
-                                           ScratchNumbers& numbers, std::string_view suffix,
-                                           std::string& name) {
+platform::TextFileHandle createScratchFile(const platform::Folder& folder, ScratchNumbers& numbers,
+                                           std::string_view suffix, std::string& name) {
     for (unsigned long tried = 0; tried < namesTriedAtMost; ++tried) {
         name = scratchName(numbers.next++, suffix);
         platform::TextFileHandle file = platform::createEntry(folder, name);
@@ -145,8 +139,8 @@ std::string writeMarker(const platform::Folder& folder, ScratchNumbers& numbers,
     return {};
 }
 
-bool repairLeftover(Console& console, const platform::Folder& folder,
-                    const std::string& entryName, const platform::FileOperations& operations) {
+bool repairLeftover(Console& console, const platform::Folder& folder, const std::string& entryName,
+                    const platform::FileOperations& operations) {
     const ScratchName scratch = readScratchName(entryName);
     if (!scratch.isScratch) {
         return false;

@@ -26,9 +26,8 @@ struct ScratchNumbers {
 // Creates a new file of the program's own in the folder, with the next number whose name is
 // free: it never replaces or removes a file. Sets name and returns the file, or returns none
 // when no file can be created.
-platform::TextFileHandle createScratchFile(const platform::Folder& folder,
-                                           ScratchNumbers& numbers, std::string_view suffix,
-                                           std::string& name);
+platform::TextFileHandle createScratchFile(const platform::Folder& folder, ScratchNumbers& numbers,
+                                           std::string_view suffix, std::string& name);
 
 // Writes a marker that names entryName, the entry about to be found under its backup's name
 // only. Returns the marker's name, or nothing when it could not be written whole.
@@ -38,7 +37,7 @@ std::string writeMarker(const platform::Folder& folder, ScratchNumbers& numbers,
 // When entryName is a file of the program's own that a stopped run left, gives the text it
 // names its name back when only the backup holds it, and removes the file, writing a line
 // for each step. Returns false, doing nothing, for any other entry.
-bool repairLeftover(Console& console, const platform::Folder& folder,
-                    const std::string& entryName, const platform::FileOperations& operations);
+bool repairLeftover(Console& console, const platform::Folder& folder, const std::string& entryName,
+                    const platform::FileOperations& operations);
 
 }  // namespace ryk

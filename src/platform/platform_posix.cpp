@@ -212,8 +212,7 @@ TextFileHandle openForReading(const std::string& path) {
 // Without O_NONBLOCK, opening a named pipe waits until something writes to it. On a regular
 // file the flag changes nothing, so it can stay.
 TextFileHandle openEntryForReading(const Folder& folder, const std::string& name) {
-    TextFileHandle file =
-        openDescriptor(folder.descriptor, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    TextFileHandle file = openDescriptor(folder.descriptor, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     struct stat status {};
     if (file && (::fstat(file->descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
         return nullptr;

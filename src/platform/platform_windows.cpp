@@ -139,8 +139,8 @@ bool linkEntry(const Folder& folder, const std::string& existing, const std::str
     const DWORD attributes = attributesOf(folder, existing);
     return attributes != INVALID_FILE_ATTRIBUTES &&
            !hasAttribute(attributes, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY) &&
-           CreateHardLinkA(entryPath(folder, newName).c_str(),
-                           entryPath(folder, existing).c_str(), nullptr) != 0;
+           CreateHardLinkA(entryPath(folder, newName).c_str(), entryPath(folder, existing).c_str(),
+                           nullptr) != 0;
 }
 
 // The shell opens the document as Explorer would; the name is a byte string in the system

@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"brief.TXT", "B"}},
                      {"\nbrief.TXT.4711.ryk-neu\n- Datei brief.BAK wieder in brief.TXT "
                       "umbenennen.\n- Datei brief.TXT.4711.ryk-neu" +
-                          leftoverDeleted}}));
+                      leftoverDeleted}}));
 
 TEST_F(Cascade, AMarkerWhoseTextCannotGetItsNameBackStaysForTheNextRun) {
     file(".4.ryk-alt", "brief.TXT\n");

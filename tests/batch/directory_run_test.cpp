@@ -64,9 +64,9 @@ const std::string keptUnchanged = "  DAT-Datei bleibt unveraendert!\n";
 TEST_F(DirectoryRun, TheBackupIsNoSecondNameOfTheRewrittenText) {
     test::writeFile(directory / "a.TXT", "\xC4");
     run();
-    EXPECT_EQ(filesIn(directory.path()),
-              (std::map<std::string, std::string>{{"a.TXT", test::inTextMode("AE")},
-                                                  {"a.BAK", "\xC4"}}));
+    EXPECT_EQ(
+        filesIn(directory.path()),
+        (std::map<std::string, std::string>{{"a.TXT", test::inTextMode("AE")}, {"a.BAK", "\xC4"}}));
     EXPECT_FALSE(fs::equivalent(directory / "a.TXT", directory / "a.BAK"));
 }
 
@@ -138,13 +138,12 @@ TEST_P(FailedStepOfTheRun, LeavesTheTextAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedStepOfTheRun,
-    testing::Values(
-        FailedStep{"replace", false, false, false, true,
-                   "  DAT-Datei konnte nicht ersetzt werden!\n"},
-        FailedStep{"backup without links", true, true, false, false,
-                   "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"},
-        FailedStep{"rename into place without links", true, false, true, false,
-                   "  DAT-Datei konnte nicht ersetzt werden!\n"}));
+    testing::Values(FailedStep{"replace", false, false, false, true,
+                               "  DAT-Datei konnte nicht ersetzt werden!\n"},
+                    FailedStep{"backup without links", true, true, false, false,
+                               "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"},
+                    FailedStep{"rename into place without links", true, false, true, false,
+                               "  DAT-Datei konnte nicht ersetzt werden!\n"}));
 
 TEST_F(DirectoryRun, ATextWhoseBackupNameIsTakenIsNotConverted) {
     test::writeFile(directory / "a.TXT", "\xC4");

@@ -38,8 +38,12 @@ protected:
         if (folderCase.homeIsSet) {
             environment.push_back("HOME=" + (folderCase.homeIsEmpty ? "" : home.path().string()));
         }
-        return test::runProcess({test::programUnderTest(), {folderCase.argument}, working.path(),
-                                 false, "", environment});
+        return test::runProcess({test::programUnderTest(),
+                                 {folderCase.argument},
+                                 working.path(),
+                                 false,
+                                 "",
+                                 environment});
     }
 };
 

@@ -271,11 +271,11 @@ TEST_F(DirectoryMode, ATextLeftAsTheBackupByAStoppedEarlierRunGetsItsNameBack) {
     file("brief.TXT.4711.ryk-neu", "Gru");
     file("brief.TMP", "vorher");
     const test::ProcessResult result = runOnTarget();
-    EXPECT_TRUE(contains(result.out,
-                         test::inTextMode("brief.TXT.4711.ryk-neu\n"
-                                          "- Datei brief.BAK wieder in brief.TXT umbenennen.\n"
-                                          "- Datei brief.TXT.4711.ryk-neu aus einem "
-                                          "abgebrochenen Lauf loeschen.\n")));
+    EXPECT_TRUE(
+        contains(result.out, test::inTextMode("brief.TXT.4711.ryk-neu\n"
+                                              "- Datei brief.BAK wieder in brief.TXT umbenennen.\n"
+                                              "- Datei brief.TXT.4711.ryk-neu aus einem "
+                                              "abgebrochenen Lauf loeschen.\n")));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(filesIn(target), (std::map<std::string, std::string>{{"brief.TXT", "Gruesze"},
                                                                    {"brief.BAK",
@@ -290,8 +290,9 @@ TEST_F(DirectoryMode, ALeftoverThatCannotGoKeepsItsPlace) {
     file(".1.ryk-neu/inhalt", "fremd");
     file("x.TXT", "\xDC");
     const test::ProcessResult result = runOnTarget();
-    EXPECT_TRUE(contains(result.out, test::inTextMode("- Datei .1.ryk-neu aus einem abgebrochenen "
-                                                      "Lauf loeschen.\n  Datei nicht loeschbar!\n")));
+    EXPECT_TRUE(
+        contains(result.out, test::inTextMode("- Datei .1.ryk-neu aus einem abgebrochenen "
+                                              "Lauf loeschen.\n  Datei nicht loeschbar!\n")));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(content(".1.ryk-neu/inhalt"), "fremd");
     EXPECT_EQ(content("x.TXT"), converted("\xDC"));

@@ -201,11 +201,24 @@ protected:
             << "files of the program's own left " << when;
     }
 
+    // The numbers of the calls of each kind that the directory run makes, from the opening of
+    // its folder on: the program's start before it (the loader, the runtime) touches no text.
+    std::map<std::string, std::pair<int, int>> callsOfTheRun(
+        const std::vector<std::string>& alsoInjected) {
+        fillFolder();
+        const std::vector<std::string> calls = recordCalls(alsoInjected);
+        const std::map<std::string, int> all = countCalls(calls);
+        std::map<std::string, std::pair<int, int>> numbers;
+        for (const auto& [call, count] : countCalls(calls, '"' + folder.string() + '"')) {
+            numbers[call] = {all.at(call) - count + 1, all.at(call)};
+        }
+        return numbers;
+    }
+
     // Stops the run at every call it makes, one run per call.
     void stopAtEveryCall(const std::vector<std::string>& alsoInjected) {
-        fillFolder();
-        for (const auto& [call, count] : countCalls(recordCalls(alsoInjected))) {
-            for (int number = 1; number <= count; ++number) {
+        for (const auto& [call, numbers] : callsOfTheRun(alsoInjected)) {
+            for (int number = numbers.first; number <= numbers.second; ++number) {
                 fillFolder();
                 std::vector<std::string> injections = alsoInjected;
                 injections.push_back(call + ":signal=KILL:when=" + std::to_string(number));
@@ -226,20 +239,16 @@ TEST_F(StoppedRuns, NoTextIsLostWhereverARunWithoutHardLinksIsStopped) {
 TEST_F(StoppedRuns, NoTextIsLostWhereverACallFails) {
     // Creating a file or writing fails as on a full disk; the other calls as on a bad disk.
     const std::map<std::string, std::string> failures = {
-        {"openat", "ENOSPC"}, {"write", "ENOSPC"},    {"close", "EIO"},  {"read", "EIO"},
+        {"openat", "ENOSPC"}, {"write", "ENOSPC"}, {"close", "EIO"},  {"read", "EIO"},
         {"renameat2", "EIO"}, {"renameat", "EIO"}, {"linkat", "EIO"}, {"unlinkat", "EIO"}};
-    fillFolder();
-    const std::vector<std::string> calls = recordCalls({});
-    const std::map<std::string, int> own = countCalls(calls, '"' + folder.string() + '"');
-    const std::map<std::string, int> all = countCalls(calls);
+    const std::map<std::string, std::pair<int, int>> numbers = callsOfTheRun({});
     for (const auto& [call, error] : failures) {
-        const auto found = own.find(call);
-        ASSERT_NE(found, own.end()) << call;
-        // The numbers count from the program's start: its first calls are the loader's.
-        const int firstOwn = all.at(call) - found->second + 1;
-        for (int number = firstOwn; number < firstOwn + found->second; ++number) {
+        const auto found = numbers.find(call);
+        ASSERT_NE(found, numbers.end()) << call;
+        for (int number = found->second.first; number <= found->second.second; ++number) {
             fillFolder();
-            const std::string injection = call + ":error=" + error + ":when=" + std::to_string(number);
+            const std::string injection =
+                call + ":error=" + error + ":when=" + std::to_string(number);
             EXPECT_EQ(traced({injection}).status, 0) << injection;
             expectNothingLost("with " + injection);
         }
@@ -288,15 +297,15 @@ TEST_F(DiskFault, AFullDiskLeavesTheText) {
         "e");
     const test::ProcessResult result = runWithFault("write", "ENOSPC", "\".1.ryk-neu\"", 1);
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find(announced() + std::string(test::columnHeader) +
-                              test::lineReport(1,
-                                               "Gr\xFC\xDF"
-                                               "e") +
-                              std::string(7, '\b') + test::hit(3, "\xFC", "ue") + "\b\b" +
-                              test::hit(5, "\xDF", "sz") + "\b\b" +
-                              "Die Datei x.TXT wurde NICHT vollstaendig geschrieben!" +
-                              keptUnchanged),
-              std::string::npos)
+    EXPECT_NE(
+        result.out.find(announced() + std::string(test::columnHeader) +
+                        test::lineReport(1,
+                                         "Gr\xFC\xDF"
+                                         "e") +
+                        std::string(7, '\b') + test::hit(3, "\xFC", "ue") + "\b\b" +
+                        test::hit(5, "\xDF", "sz") + "\b\b" +
+                        "Die Datei x.TXT wurde NICHT vollstaendig geschrieben!" + keptUnchanged),
+        std::string::npos)
         << result.out;
     expectTheTextAlone();
 }

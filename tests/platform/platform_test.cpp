@@ -110,8 +110,8 @@ TEST_F(Platform, ALinkIsASecondNameThatNeverReplaces) {
 TEST_F(Platform, RemoveDeletesFilesButNeverDirectoriesNorWriteProtectedFiles) {
     test::writeFile(path("datei"), "x");
     test::writeFile(path("geschuetzt"), "bleibt");
-    fs::permissions(path("geschuetzt"), fs::perms::owner_write | fs::perms::group_write |
-                                            fs::perms::others_write,
+    fs::permissions(path("geschuetzt"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     fs::create_directory(path("leer"));
     const FolderHandle opened = folder();
