@@ -155,9 +155,9 @@ bool renameEntry(const Folder& folder, const std::string& from, const std::strin
     return false;
 }
 
+// rename never lets a file take the place of a directory.
 bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to) {
-    return !isDirectory(folder, to) &&
-           ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0;
+    return ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0;
 }
 
 // Without AT_SYMLINK_FOLLOW a symbolic link gets the second name itself, as a rename would
