@@ -20,7 +20,8 @@ constexpr char markerEnd = '\n';
 constexpr std::size_t markerLimit = 4096;
 
 std::string scratchName(unsigned long number, std::string_view suffix) {
-    std::string name = "." + std::to_string(number);
+    std::string name(1, '.');
+    name += std::to_string(number);
     name += suffix;
     return name;
 }
