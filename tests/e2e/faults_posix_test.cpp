@@ -1,6 +1,6 @@
 // Faults that need POSIX means to make: symbolic links, names that are not text in any
-// code page, the longest names, named pipes, devices and sockets, a folder removed or swapped
-// under the run, and a run killed at random moments.
+// code page, the longest names, named pipes, devices and sockets, memory limits, a folder
+// removed or swapped under the run, and a run killed at random moments.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "batch/directory_run.h"
 #include "convert/file_converter.h"
@@ -222,6 +224,100 @@ TEST(LongNames, ATextWithTheLongestNameIsConvertedAndBackedUp) {
     EXPECT_EQ(test::readFile(directory / (base + ".TXT")), "OEl");
     EXPECT_EQ(test::readFile(directory / (base + ".BAK")), "\xD6l");
     EXPECT_EQ(std::distance(fs::directory_iterator(directory.path()), fs::directory_iterator()), 2);
+}
+
+// AddressSanitizer holds freed memory back and reserves address space for its shadow, so
+// the program's memory figures and limits mean nothing under it.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool memoryIsMeasurable = false;
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+
+std::size_t entriesIn(const fs::path& directory) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
+}
+
+// An input without end passes the longest line the converter holds: the conversion ends
+// with a message, never with a crash.
+TEST(LongLines, AnInputWithoutEndIsReportedAsNotReadToItsEnd) {
+    test::TemporaryDirectory directory;
+    fs::create_symlink("/dev/zero", directory / "UmlMit.TXT");
+    const auto start = std::chrono::steady_clock::now();
+    const test::ProcessResult result = test::runProgram({}, directory.path());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
+    EXPECT_EQ(result.out, test::bannerFor(test::programFileName()) +
+                              std::string(test::converterHeading) +
+                              std::string(test::columnHeader));
+    EXPECT_EQ(result.err, "Die Datei UmlMit.TXT wurde NICHT vollstaendig gelesen!");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(fs::is_symlink(directory / "UmlMit.TXT"));
+    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "");
+    EXPECT_EQ(entriesIn(directory.path()), 2U);
+}
+
+// What a line of entities costs: at most 64 MB besides the line as read and its rewritten
+// form, also when every group rewrites it.
+TEST(LongLines, ALongLineIsHeldOnlyAsReadAndRewritten) {
+    if (!memoryIsMeasurable) {
+        GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+    }
+    constexpr std::size_t size = std::size_t{64} << 20U;
+    const std::string umlauts = "\xC4\xE4\xD6\xF6\xDC\xFC\xDF";
+    const std::vector<std::string> entities = {"&Auml;", "&auml;", "&Ouml;", "&ouml;",
+                                               "&Uuml;", "&uuml;", "&szlig;"};
+    std::string line(size, 'x');
+    std::string rewritten;
+    std::string hits;
+    std::size_t copied = 0;
+    for (std::size_t group = 0; group < umlauts.size(); ++group) {
+        const std::size_t at = (group + 1) * (size / 8);
+        line[at] = umlauts[group];
+        rewritten.append(size / 8 - (group == 0 ? 0 : 1), 'x') += entities[group];
+        copied = at + 1;
+        // Each earlier hit made the line longer by its entity less the one byte it replaced.
+        hits += test::hit(rewritten.size() - entities[group].size() + 1, umlauts.substr(group, 1),
+                          entities[group]) +
+                std::string(test::after) + (group < 2 ? std::string(test::after) : "");
+    }
+    rewritten.append(size - copied, 'x');
+    test::TemporaryDirectory directory;
+    test::writeFile(directory / "UmlMit.TXT", line);
+    const test::ProcessResult result = test::runProgram({"/e"}, directory.path());
+    ASSERT_TRUE(result.peakMemory);
+    EXPECT_LE(*result.peakMemory, 64'000'000 + line.size() + rewritten.size());
+    EXPECT_TRUE(result.out == test::bannerFor(test::programFileName()) +
+                                  "2. /e = Ersatz durch Entities wurde angegeben. \n" +
+                                  std::string(test::converterHeading) +
+                                  std::string(test::columnHeader) + test::lineReport(1, line) +
+                                  hits);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(test::readFile(directory / "UmlOhne.TXT") == rewritten);
+    EXPECT_TRUE(test::readFile(directory / "UmlMit.TXT") == line);
+}
+
+// Where the rewritten line cannot be allocated, the line cannot be held: the conversion
+// ends with its message, and the program ends as always.
+TEST(LongLines, ALineWhoseRewrittenFormFindsNoMemoryIsReported) {
+    if (!memoryIsMeasurable) {
+        GTEST_SKIP() << "memory limits do not hold under AddressSanitizer";
+    }
+    const std::string line(std::size_t{40} << 20U, '\xE4');  // 240 MiB once rewritten
+    test::TemporaryDirectory directory;
+    test::writeFile(directory / "UmlMit.TXT", line);
+    test::ProcessRequest request{test::programUnderTest(), {"/e"}, directory.path()};
+    request.addressSpaceLimit = std::size_t{192} << 20U;
+    const test::ProcessResult result = test::runProcess(request);
+    EXPECT_TRUE(result.out == test::bannerFor(test::programFileName()) +
+                                  "2. /e = Ersatz durch Entities wurde angegeben. \n" +
+                                  std::string(test::converterHeading) +
+                                  std::string(test::columnHeader) + test::lineReport(1, line));
+    EXPECT_EQ(result.err, "Die Datei UmlMit.TXT wurde NICHT vollstaendig gelesen!");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "");
+    EXPECT_TRUE(test::readFile(directory / "UmlMit.TXT") == line);
 }
 
 // Directory mode over many large files, stopped with SIGKILL at random moments: after each

@@ -13,6 +13,9 @@ struct ProcessResult {
     std::string out;  // with mergeStreams: both streams, in the order they were written
     std::string err;
     int status = -1;
+    // The most memory the program held at once (its peak resident set), where the system
+    // tells it: on POSIX.
+    std::optional<std::size_t> peakMemory{};
 };
 
 struct ProcessRequest {
@@ -26,6 +29,9 @@ struct ProcessRequest {
     // When set, a program still running after this long is killed (SIGKILL on POSIX,
     // TerminateProcess on Windows); its status is then 128 + 9.
     std::optional<std::chrono::microseconds> stopAfter{};
+    // When set, the program cannot take more address space than this many bytes, so that
+    // an allocation beyond it fails (POSIX only: its RLIMIT_AS).
+    std::optional<std::size_t> addressSpaceLimit{};
 };
 
 inline constexpr int killedStatus = 128 + 9;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,12 @@ namespace {
     if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
         ::dup2(err, 2) < 0 || ::chdir(request.workingDirectory.c_str()) != 0) {
         ::_exit(127);
+    }
+    if (request.addressSpaceLimit) {
+        const rlimit limit{*request.addressSpaceLimit, *request.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) {
+            ::_exit(127);
+        }
     }
     std::vector<std::string> words;
     words.push_back(request.argumentZero.empty() ? request.program.string() : request.argumentZero);
@@ -63,9 +70,12 @@ ProcessResult runProcess(const ProcessRequest& request) {
         ::kill(child, SIGKILL);
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
+    struct rusage usage {};
+    while (::wait4(child, &status, 0, &usage) < 0) {
     }
     ProcessResult result;
+    constexpr std::size_t kibibyte = 1024;  // the unit of ru_maxrss on Linux
+    result.peakMemory = static_cast<std::size_t>(usage.ru_maxrss) * kibibyte;
     result.out = readFile(outPath);
     result.err = request.mergeStreams ? std::string{} : readFile(errPath);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
