@@ -7,7 +7,9 @@
 // that receives them, a block or a long text at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -53,11 +55,17 @@ inline void commit(OutputBlock& block, const char* end, HandOn handOn) {
     }
 }
 
-// Collects text, or hands it on directly when it is a block or more, and then collects
-// tail, which must not exceed outputRoomLimit: as a put of each, with one look at whether
-// the block is full.
+// A short text in a fixed number of bytes, so that it is copied as one block whatever its
+// length: bytes[0, size) count.
+template <std::size_t Capacity>
+struct PaddedText {
+    std::array<char, Capacity> bytes{};
+    std::size_t size = 0;
+};
+
+// Collects text, or hands it on directly when it is a block or more; the caller commits.
 template <typename HandOn>
-inline void put(OutputBlock& block, std::string_view text, std::string_view tail, HandOn handOn) {
+inline void collectOrHandOn(OutputBlock& block, std::string_view text, HandOn handOn) {
     if (text.size() >= outputBlockSize) {
         drain(block, handOn);
         handOn(text);
@@ -65,9 +73,28 @@ inline void put(OutputBlock& block, std::string_view text, std::string_view tail
         text.copy(roomFor(block), text.size());  // not memcpy: an empty view may have no data
         block.used += text.size();
     }
+}
+
+// Collects text, or hands it on directly when it is a block or more, and then collects
+// tail, which must not exceed outputRoomLimit: as a put of each, with one look at whether
+// the block is full.
+template <typename HandOn>
+inline void put(OutputBlock& block, std::string_view text, std::string_view tail, HandOn handOn) {
+    collectOrHandOn(block, text, handOn);
     char* at = roomFor(block);
     tail.copy(at, tail.size());
     commit(block, at + tail.size(), handOn);
+}
+
+// The same with a padded tail, which is copied whole.
+template <std::size_t Capacity, typename HandOn>
+inline void put(OutputBlock& block, std::string_view text, const PaddedText<Capacity>& tail,
+                HandOn handOn) {
+    static_assert(Capacity <= outputRoomLimit, "a tail must fit the room of roomFor");
+    collectOrHandOn(block, text, handOn);
+    char* at = roomFor(block);
+    std::memcpy(at, tail.bytes.data(), Capacity);
+    commit(block, at + tail.size, handOn);
 }
 
 // Collects text, or hands it on directly when it is a block or more.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "console/output_block.h"
@@ -21,12 +22,18 @@ constexpr std::string_view columnHeader =
 
 constexpr std::size_t readBlockSize = std::size_t{1} << 16;
 
+// The longest line the converter holds, as read: 1 GiB. A longer line, or one whose room
+// cannot be allocated, cannot be held and ends the conversion, so that an input without
+// line ends (a device, a file of zeros) cannot take all memory.
+constexpr std::size_t longestLine = std::size_t{1} << 30;
+
 // How a line read from the input ended.
 enum class LineEnd {
     lineFeed,                // written back as the system ends a text line
     carriageReturnLineFeed,  // written back as it came, so files from Windows keep their ends
     endOfInput,
     readError,
+    lineNotHeld,  // too long for the converter, or no memory for it
 };
 
 struct LineReader {
@@ -52,6 +59,16 @@ Line lineEndingInLineFeed(std::string_view text) {
     return {text, LineEnd::lineFeed};
 }
 
+// Takes the next piece of a line that goes on past the end of the block; false when the
+// line would be longer than the longest line.
+bool carryOn(LineReader& reader, std::string_view piece) {
+    if (piece.size() > longestLine - reader.carried.size()) {
+        return false;
+    }
+    reader.carried.append(piece);
+    return true;
+}
+
 // Reads the next line, without its line end. A line that lies in the block is not copied.
 Line readLine(LineReader& reader) {
     reader.carried.clear();
@@ -72,21 +89,37 @@ Line readLine(LineReader& reader) {
             std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
             reader.begin += text.size() + 1;
             if (!reader.carried.empty()) {
-                reader.carried.append(text);
+                if (!carryOn(reader, text)) {
+                    return {{}, LineEnd::lineNotHeld};
+                }
                 text = reader.carried;
             }
             return lineEndingInLineFeed(text);
         }
-        reader.carried.append(start, available);
+        if (!carryOn(reader, {start, available})) {
+            return {{}, LineEnd::lineNotHeld};
+        }
         reader.begin = reader.end;
     }
 }
+
+// A line end as it is written, padded so that it is placed with one copy.
+using LineEndBytes = PaddedText<2>;
+
+constexpr LineEndBytes bytesOf(std::string_view lineEnd) {
+    LineEndBytes bytes;
+    lineEnd.copy(bytes.bytes.data(), bytes.bytes.size());
+    bytes.size = lineEnd.size();
+    return bytes;
+}
+
+constexpr LineEndBytes carriageReturnLineFeedBytes = bytesOf("\r\n");
 
 // The converted text on its way to the file, a block at a time.
 struct FileOutput {
     platform::TextFile& file;
     // A bare line feed comes back as the runtime's text mode wrote it: CR LF on Windows.
-    std::string_view lineFeedEnd = platform::systemLineEnd();
+    LineEndBytes lineFeedEnd = bytesOf(platform::systemLineEnd());
     OutputBlock pending{};
 };
 
@@ -95,17 +128,19 @@ auto toFile(FileOutput& output) {
     return [&file = output.file](std::string_view bytes) { platform::writeBytes(file, bytes); };
 }
 
-std::string_view lineEndBytes(const FileOutput& output, LineEnd end) {
+const LineEndBytes& lineEndBytes(const FileOutput& output, LineEnd end) {
+    static constexpr LineEndBytes none{};
     switch (end) {
         case LineEnd::lineFeed:
             return output.lineFeedEnd;
         case LineEnd::carriageReturnLineFeed:
-            return "\r\n";
+            return carriageReturnLineFeedBytes;
         case LineEnd::endOfInput:
         case LineEnd::readError:
+        case LineEnd::lineNotHeld:
             break;
     }
-    return {};
+    return none;
 }
 
 void writeLine(FileOutput& output, std::string_view line, LineEnd end) {
@@ -177,23 +212,43 @@ platform::TextFileHandle openOutputBesideInput(Console& console, const platform:
     return output;
 }
 
+// The state of a conversion from line to line.
+struct Conversion {
+    LineReader reader;
+    FileOutput converted;
+    WalkScratch scratch{};
+    LineNumber lineNumber{};
+};
+
+// Reads, reports, rewrites and writes the next line, and tells how it ended. Only the line
+// and its rewritten form grow with the input: when either cannot be allocated, the line
+// cannot be held, here where it is grown and rewritten, and the conversion ends.
+LineEnd convertLine(Console& console, Conversion& conversion, int groupLimit, bool useEntities) {
+    try {
+        const Line line = readLine(conversion.reader);
+        if (line.end == LineEnd::lineNotHeld) {
+            return line.end;
+        }
+        countLine(conversion.lineNumber);
+        reportLine(console, conversion.lineNumber, line.text);
+        writeLine(conversion.converted,
+                  replaceInLine(console, line.text, conversion.scratch, groupLimit, useEntities),
+                  line.end);
+        return line.end;
+    } catch (const std::bad_alloc&) {
+        return LineEnd::lineNotHeld;
+    }
+}
+
 // Converts line after line and returns how the last line read ended.
 LineEnd convertLines(Console& console, platform::TextFile& input, platform::TextFile& output,
                      int groupLimit, bool useEntities) {
-    LineReader reader{input};
-    FileOutput converted{output};
-    WalkScratch scratch;
-    LineNumber lineNumber;
+    Conversion conversion{{input}, {output}};
     LineEnd end = LineEnd::lineFeed;
     do {
-        const Line line = readLine(reader);
-        end = line.end;
-        countLine(lineNumber);
-        reportLine(console, lineNumber, line.text);
-        writeLine(converted, replaceInLine(console, line.text, scratch, groupLimit, useEntities),
-                  end);
+        end = convertLine(console, conversion, groupLimit, useEntities);
     } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
-    drain(converted.pending, toFile(converted));
+    drain(conversion.converted.pending, toFile(conversion.converted));
     return end;
 }
 

@@ -30,6 +30,7 @@ struct OnePassGroup {
     std::array<std::uint32_t, largestGroupCount + 1> growthFor{};
     Piece missed;  // the backspaces of its sources when it finds nothing
     Piece found;   // and when it finds something
+    unsigned char source = 0;
 };
 
 struct OnePassWalk {
@@ -43,7 +44,7 @@ struct OnePassWalk {
 
 // A group's positions, kept in a bucket of its own so that one pass serves all groups:
 // a line has at most as many hits in a group as bytes.
-constexpr std::size_t bucketSize = onePassLineLimit;
+constexpr std::size_t bucketSize = bucketLineLimit;
 
 bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, TargetKind kind,
               std::string& earlierTargets) {
@@ -65,6 +66,7 @@ bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, Ta
         return false;
     }
     OnePassGroup group;
+    group.source = byte;
     group.replacement = replacementOf(first, kind);
     const Piece& target = group.replacement.target;
     group.growth = target.size - 1;
@@ -157,36 +159,47 @@ std::uint64_t highBitsOf(const unsigned char* bytes) {
     return word & highBitOfEveryByte;
 }
 
-template <std::size_t Lanes>
-[[gnu::always_inline]] inline void takeHighBytes(OnePass& pass, const unsigned char* bytes,
-                                                 std::size_t start, std::uint64_t highBits) {
+// Hands take the index and the byte of every byte of the line that may be a source, in
+// the order of the line.
+template <typename Take>
+[[gnu::always_inline]] inline void takeHighBytes(const unsigned char* bytes, std::size_t start,
+                                                 std::uint64_t highBits, Take& take) {
     for (; highBits != 0; highBits &= highBits - 1) {
         const std::size_t index =
             start + static_cast<std::size_t>(std::countr_zero(highBits)) / CHAR_BIT;
-        takeByte<Lanes>(pass, index, bytes[index]);
+        take(index, bytes[index]);
+    }
+}
+
+template <typename Take>
+[[gnu::always_inline]] inline void forEachCandidate(const OnePassWalk& walk,
+                                                    const unsigned char* bytes, std::size_t size,
+                                                    Take&& take) {
+    std::size_t index = 0;
+    if (walk.sourcesAreHighBytes && std::endian::native == std::endian::little) {
+        // A word at a time, looking only at the bytes of 0x80 or more: the others are no
+        // source.
+        for (; index + wordSize <= size; index += wordSize) {
+            takeHighBytes(bytes, index, highBitsOf(bytes + index), take);
+        }
+        // The rest as the end of the last word, without the bytes already taken.
+        if (index < size && size >= wordSize) {
+            const std::size_t start = size - wordSize;
+            const std::uint64_t taken = ~(~std::uint64_t{0} << (CHAR_BIT * (index - start)));
+            takeHighBytes(bytes, start, highBitsOf(bytes + start) & ~taken, take);
+            index = size;
+        }
+    }
+    for (; index < size; ++index) {
+        take(index, bytes[index]);
     }
 }
 
 template <std::size_t Lanes>
 void passOverLine(OnePass& pass, const unsigned char* bytes) {
-    std::size_t index = 0;
-    if (pass.walk.sourcesAreHighBytes && std::endian::native == std::endian::little) {
-        // A word at a time, looking only at the bytes of 0x80 or more: the others are no
-        // source.
-        for (; index + wordSize <= pass.size; index += wordSize) {
-            takeHighBytes<Lanes>(pass, bytes, index, highBitsOf(bytes + index));
-        }
-        // The rest as the end of the last word, without the bytes already taken.
-        if (index < pass.size && pass.size >= wordSize) {
-            const std::size_t start = pass.size - wordSize;
-            const std::uint64_t taken = ~(~std::uint64_t{0} << (CHAR_BIT * (index - start)));
-            takeHighBytes<Lanes>(pass, bytes, start, highBitsOf(bytes + start) & ~taken);
-            index = pass.size;
-        }
-    }
-    for (; index < pass.size; ++index) {
-        takeByte<Lanes>(pass, index, bytes[index]);
-    }
+    forEachCandidate(pass.walk, bytes, pass.size, [&pass](std::size_t index, unsigned char byte) {
+        takeByte<Lanes>(pass, index, byte);
+    });
 }
 
 // The hits of each group in turn, then its backspaces. The write position stays in a
@@ -236,10 +249,6 @@ const OnePassWalk& onePassWalkFor(int groupLimit, TargetKind kind) {
     return walks[static_cast<std::size_t>(limit)][indexOf(kind)];
 }
 
-bool takes(const OnePassWalk& walk, std::size_t lineSize) {
-    return walk.usable && lineSize <= onePassLineLimit;
-}
-
 // Out of line, so that the pass gets the registers to itself: inlined beside the choice of
 // the walk, it keeps more of its state on the stack.
 [[gnu::noinline]] std::string_view walkLine(Console& console, std::string_view line,
@@ -278,19 +287,111 @@ bool takes(const OnePassWalk& walk, std::size_t lineSize) {
     return rewritten;
 }
 
+// ---- Lines longer than a bucket --------------------------------------------------------
+
+// How many hits each group finds in the line: one for every byte of its source.
+std::array<std::size_t, largestGroupCount> countHits(const OnePassWalk& walk,
+                                                     const unsigned char* bytes, std::size_t size) {
+    std::array<std::size_t, UCHAR_MAX + 1> occurrences{};
+    forEachCandidate(walk, bytes, size,
+                     [&](std::size_t /*index*/, unsigned char byte) { ++occurrences[byte]; });
+    std::array<std::size_t, largestGroupCount> hits{};
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        hits[group] = occurrences[walk.groups[group].source];
+    }
+    return hits;
+}
+
+// Builds the rewritten line at out, which has room for it and for a piece behind it, and
+// returns its end.
+char* buildRewritten(const OnePassWalk& walk, std::string_view line, char* out) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    std::size_t copied = 0;
+    forEachCandidate(walk, bytes, line.size(), [&](std::size_t index, unsigned char byte) {
+        const std::uint32_t groupPlusOne = walk.groupOfByte[byte];
+        if (groupPlusOne == 0) {
+            return;
+        }
+        std::memcpy(out, line.data() + copied, index - copied);
+        out = placePiece(out + (index - copied), walk.groups[groupPlusOne - 1].replacement.target);
+        copied = index + 1;
+    });
+    std::memcpy(out, line.data() + copied, line.size() - copied);
+    return out + (line.size() - copied);
+}
+
+// Reports the hits of one group in the order of the line, each at its index plus what the
+// hits before it of this group and of the earlier ones have added, then its backspaces.
+void reportGroup(Console& console, const OnePassWalk& walk, std::size_t group,
+                 const unsigned char* bytes, std::size_t size, bool found) {
+    // What a byte before a hit adds to its position: the later groups have not replaced
+    // theirs yet.
+    std::array<std::size_t, UCHAR_MAX + 1> growthOf{};
+    for (std::size_t earlier = 0; earlier <= group; ++earlier) {
+        growthOf[walk.groups[earlier].source] = walk.groups[earlier].growth;
+    }
+    const OnePassGroup& current = walk.groups[group];
+    std::size_t growth = 0;
+    char* at = roomFor(console);
+    char* const end = blockEnd(console);
+    forEachCandidate(walk, bytes, size, [&](std::size_t index, unsigned char byte) {
+        if (byte == current.source) {
+            at = placeHit(at, index + growth + 1, current.replacement.reportEnd);
+            if (at >= end) {
+                commit(console, at);
+                at = roomFor(console);
+            }
+        }
+        growth += growthOf[byte];
+    });
+    commit(console, placePiece(at, found ? current.found : current.missed));
+}
+
+// The rewritten line is sized before it is built, and room left from a shorter line is
+// given back first, so that the two are never held at once.
+std::string_view walkLongLine(Console& console, std::string_view line, WalkScratch& scratch,
+                              const OnePassWalk& walk) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const std::array<std::size_t, largestGroupCount> hits = countHits(walk, bytes, line.size());
+    std::size_t rewrittenSize = line.size();
+    bool replaced = false;
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        rewrittenSize += hits[group] * walk.groups[group].growth;
+        replaced = replaced || hits[group] != 0;
+    }
+    std::string_view rewritten = line;
+    if (replaced) {
+        const std::size_t room = rewrittenSize + Piece::capacity;
+        if (scratch.line.size() < room) {
+            scratch.line.clear();
+            scratch.line.shrink_to_fit();
+            scratch.line.resize(room);
+        }
+        const char* const end = buildRewritten(walk, line, scratch.line.data());
+        rewritten = {scratch.line.data(), static_cast<std::size_t>(end - scratch.line.data())};
+    }
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        reportGroup(console, walk, group, bytes, line.size(), hits[group] != 0);
+    }
+    return rewritten;
+}
+
 }  // namespace
 
-bool walksInOnePass(std::size_t lineSize, int groupLimit, TargetKind kind) {
-    return takes(onePassWalkFor(groupLimit, kind), lineSize);
+bool walksInOnePass(int groupLimit, TargetKind kind) {
+    return onePassWalkFor(groupLimit, kind).usable;
 }
 
 std::string_view walkInOnePass(Console& console, std::string_view line, WalkScratch& scratch,
                                int groupLimit, TargetKind kind) {
     const OnePassWalk& walk = onePassWalkFor(groupLimit, kind);
-    if (takes(walk, line.size())) [[likely]] {
+    if (!walk.usable) {
+        return walkStepByStep(console, line, scratch, groupLimit, kind);
+    }
+    if (line.size() <= bucketLineLimit) [[likely]] {
         return walkLine(console, line, scratch, walk);
     }
-    return walkStepByStep(console, line, scratch, groupLimit, kind);
+    return walkLongLine(console, line, scratch, walk);
 }
 
 }  // namespace ryk

@@ -1,10 +1,14 @@
 // The walk in one pass, the engine for the umlauts; private to src/convert/.
 //
 // It applies where every applied source is one byte that no target of an earlier group
-// holds, and to lines of at most onePassLineLimit bytes; other lines it hands to the
-// step-by-step walk. Each group then finds exactly the occurrences of its byte in the line
-// as read, in order, so one pass over the line finds the hits of every group. It writes
-// the same bytes as the step-by-step walk: the same rewritten line and the same report.
+// holds; other tables it hands to the step-by-step walk. Each group then finds exactly the
+// occurrences of its byte in the line as read, in order. A line of at most bucketLineLimit
+// bytes is walked in one pass that finds the hits of every group and keeps their positions
+// in a bucket per group. A longer line, which the buckets cannot take, is walked in a pass
+// that counts the hits, one that builds the rewritten line in room sized for it exactly,
+// and one per group that reports the group's hits: it holds nothing but the line as read
+// and its rewritten form. Either way the walk writes the same bytes as the step-by-step
+// walk: the same rewritten line and the same report.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +20,12 @@
 
 namespace ryk {
 
-// Longer lines take the step-by-step walk, which needs no room per byte and group.
-inline constexpr std::size_t onePassLineLimit = std::size_t{1} << 16;
+// The longest line whose hits go into the buckets of positions.
+inline constexpr std::size_t bucketLineLimit = std::size_t{1} << 16;
 
-// Whether the walk in one pass takes a line of lineSize bytes for the groups up to
-// groupLimit with targets of kind.
-bool walksInOnePass(std::size_t lineSize, int groupLimit, TargetKind kind);
+// Whether the walk in one pass takes the lines for the groups up to groupLimit with
+// targets of kind.
+bool walksInOnePass(int groupLimit, TargetKind kind);
 
 // The replacement walk over one line, with the contract of replaceInLine: in one pass where
 // walksInOnePass, otherwise handed to the step-by-step walk.

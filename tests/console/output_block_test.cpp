@@ -74,6 +74,18 @@ TEST(OutputBlock, PutsATailBehindItsTextAsTwoPutsWould) {
     EXPECT_EQ(block.used, 0U);
 }
 
+TEST(OutputBlock, PutsOnlyTheBytesOfAPaddedTailThatCount) {
+    OutputBlock block;
+    HandedOn handedOn;
+    const std::string large(outputBlockSize, 'x');
+    put(block, "kurz", PaddedText<2>{{'\r', 'z'}, 1}, handedOn.receiver());
+    put(block, large, PaddedText<2>{{'\r', '\n'}, 2}, handedOn.receiver());
+    put(block, "leer", PaddedText<2>{{'z', 'z'}, 0}, handedOn.receiver());
+    drain(block, handedOn.receiver());
+    EXPECT_EQ(handedOn.all(), "kurz\r" + large + "\r\nleer");
+    EXPECT_EQ(handedOn.addresses[1], large.data()) << "the long text was copied";
+}
+
 // Pieces of up to outputRoomLimit bytes may be placed as long as each starts before the
 // block's end; the one commit behind them hands them on together.
 TEST(OutputBlock, TakesPiecesPlacedFromRoomForWithOneCommit) {

@@ -23,7 +23,7 @@ using Walked = std::pair<std::string, std::string>;
 
 // Fails the test when the line would not be walked in one pass.
 Walked walkedInOnePass(const std::string& line, int groupLimit, TargetKind kind) {
-    if (!walksInOnePass(line.size(), groupLimit, kind)) {
+    if (!walksInOnePass(groupLimit, kind)) {
         ADD_FAILURE() << "not walked in one pass: group limit " << groupLimit << ", " << line.size()
                       << " bytes";
         return {};
@@ -42,7 +42,6 @@ Walked walkedStepByStep(const std::string& line, int groupLimit, TargetKind kind
 }
 
 struct Applicability {
-    std::size_t lineSize;
     int groupLimit;
     TargetKind kind;
     bool walks;
@@ -50,22 +49,18 @@ struct Applicability {
 
 // Up to group 15 every source is one byte that no earlier target holds; group 16 searches
 // " < ".
-TEST(OnePassWalk, TakesLinesUpToItsLimitWhileEverySourceIsOneByte) {
+TEST(OnePassWalk, TakesTheGroupsWhileEverySourceIsOneByte) {
     for (const Applicability& expected : {
-             Applicability{10, 0, TargetKind::plain, true},
-             Applicability{10, 7, TargetKind::plain, true},
-             Applicability{10, 7, TargetKind::entity, true},
-             Applicability{onePassLineLimit, 7, TargetKind::plain, true},
-             Applicability{onePassLineLimit + 1, 7, TargetKind::plain, false},
-             Applicability{10, 15, TargetKind::plain, true},
-             Applicability{10, 15, TargetKind::entity, true},
-             Applicability{10, 16, TargetKind::plain, false},
-             Applicability{10, 19, TargetKind::entity, false},
+             Applicability{0, TargetKind::plain, true},
+             Applicability{7, TargetKind::plain, true},
+             Applicability{7, TargetKind::entity, true},
+             Applicability{15, TargetKind::plain, true},
+             Applicability{15, TargetKind::entity, true},
+             Applicability{16, TargetKind::plain, false},
+             Applicability{19, TargetKind::entity, false},
          }) {
-        EXPECT_EQ(walksInOnePass(expected.lineSize, expected.groupLimit, expected.kind),
-                  expected.walks)
-            << expected.lineSize << " bytes, group limit " << expected.groupLimit << ", kind "
-            << indexOf(expected.kind);
+        EXPECT_EQ(walksInOnePass(expected.groupLimit, expected.kind), expected.walks)
+            << "group limit " << expected.groupLimit << ", kind " << indexOf(expected.kind);
     }
 }
 
@@ -84,8 +79,14 @@ std::vector<std::string> crossCheckLines() {
         "Hallo Welt",
         everyGroup,
         everyByte + everyByte,
-        std::string(onePassLineLimit, '\xFC'),  // a full bucket
+        std::string(bucketLineLimit, '\xFC'),  // a full bucket
         repeat("\xE4\xC4", 1000) + "x",
+        // Longer than a bucket: walked in a pass per group.
+        std::string(bucketLineLimit + 1, '\xFC'),
+        repeat(everyGroup, static_cast<int>(bucketLineLimit / everyGroup.size()) + 1),
+        repeat(everyByte, static_cast<int>(bucketLineLimit / everyByte.size()) + 1),
+        std::string(bucketLineLimit + 7, 'x') + "\xDF",
+        std::string(bucketLineLimit + 1, 'x'),
     };
 }
 
@@ -96,7 +97,7 @@ TEST(OnePassWalk, WritesTheSameBytesAsTheStepByStepWalk) {
     int checkedLimits = 0;
     for (int groupLimit = -1; groupLimit <= replacementGroupCount + 1; ++groupLimit) {
         for (const TargetKind kind : targetKinds) {
-            if (!walksInOnePass(0, groupLimit, kind)) {
+            if (!walksInOnePass(groupLimit, kind)) {
                 continue;
             }
             ++checkedLimits;

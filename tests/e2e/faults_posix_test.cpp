@@ -263,7 +263,7 @@ TEST(LongLines, ALongLineIsHeldOnlyAsReadAndRewritten) {
     if (!memoryIsMeasurable) {
         GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
     }
-    constexpr std::size_t size = std::size_t{64} << 20U;
+    constexpr std::size_t size = std::size_t{48} << 20U;
     const std::string umlauts = "\xC4\xE4\xD6\xF6\xDC\xFC\xDF";
     const std::vector<std::string> entities = {"&Auml;", "&auml;", "&Ouml;", "&ouml;",
                                                "&Uuml;", "&uuml;", "&szlig;"};

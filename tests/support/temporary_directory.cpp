@@ -3,7 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace ryk::test {
@@ -49,7 +49,10 @@ std::string readFile(const std::filesystem::path& path) {
     if (!file) {
         throw std::runtime_error("cannot read " + path.string());
     }
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // In blocks, not character by character: some tests read files of many megabytes.
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return std::move(contents).str();
 }
 
 }  // namespace ryk::test
