@@ -38,6 +38,7 @@ enum class LineEnd {
 
 struct LineReader {
     platform::TextFile& file;
+    const platform::TextFileOperations& operations;
     std::string block = std::string(readBlockSize, '\0');
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -75,7 +76,7 @@ Line readLine(LineReader& reader) {
     for (;;) {
         if (reader.begin == reader.end) {
             const std::ptrdiff_t count =
-                platform::readBytes(reader.file, reader.block.data(), reader.block.size());
+                reader.operations.read(reader.file, reader.block.data(), reader.block.size());
             if (count <= 0) {
                 return {reader.carried, count == 0 ? LineEnd::endOfInput : LineEnd::readError};
             }
@@ -118,14 +119,19 @@ constexpr LineEndBytes carriageReturnLineFeedBytes = bytesOf("\r\n");
 // The converted text on its way to the file, a block at a time.
 struct FileOutput {
     platform::TextFile& file;
+    const platform::TextFileOperations& operations;
     // A bare line feed comes back as the runtime's text mode wrote it: CR LF on Windows.
     LineEndBytes lineFeedEnd = bytesOf(platform::systemLineEnd());
     OutputBlock pending{};
+    bool allWritten = true;
 };
 
-// A failure stays recorded in the file and is reported when it is closed.
+// After a write that failed the file takes nothing more; the failure is reported once the
+// whole input is read.
 auto toFile(FileOutput& output) {
-    return [&file = output.file](std::string_view bytes) { platform::writeBytes(file, bytes); };
+    return [&output](std::string_view bytes) {
+        output.allWritten = output.allWritten && output.operations.write(output.file, bytes);
+    };
 }
 
 const LineEndBytes& lineEndBytes(const FileOutput& output, LineEnd end) {
@@ -240,16 +246,23 @@ LineEnd convertLine(Console& console, Conversion& conversion, int groupLimit, bo
     }
 }
 
-// Converts line after line and returns how the last line read ended.
-LineEnd convertLines(Console& console, platform::TextFile& input, platform::TextFile& output,
-                     int groupLimit, bool useEntities) {
-    Conversion conversion{{input}, {output}};
+// How the lines of a file went.
+struct LinesConverted {
+    LineEnd lastEnd = LineEnd::endOfInput;  // how the last line read ended
+    bool allWritten = false;                // every one of them went to the output
+};
+
+// Converts line after line, up to the end of the input or to the line that ends it.
+LinesConverted convertLines(Console& console, platform::TextFile& input, platform::TextFile& output,
+                            int groupLimit, bool useEntities,
+                            const platform::TextFileOperations& operations) {
+    Conversion conversion{{input, operations}, {output, operations}};
     LineEnd end = LineEnd::lineFeed;
     do {
         end = convertLine(console, conversion, groupLimit, useEntities);
     } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
     drain(conversion.converted.pending, toFile(conversion.converted));
-    return end;
+    return {end, conversion.converted.allWritten};
 }
 
 // Writes the heading, then opens the input with open, reporting when it cannot be opened.
@@ -267,14 +280,16 @@ platform::TextFileHandle openInputAfterHeading(Console& console, const std::stri
 
 ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEntities,
                                   platform::TextFileHandle input, platform::TextFileHandle output,
-                                  const std::string& inputPath, const std::string& outputPath) {
+                                  const std::string& inputPath, const std::string& outputPath,
+                                  const platform::TextFileOperations& operations) {
     write(console, columnHeader);
     endLine(console);
 
-    const LineEnd end = convertLines(console, *input, *output, groupLimit, useEntities);
-    const bool written = platform::closeAfterWriting(output);
+    const LinesConverted lines =
+        convertLines(console, *input, *output, groupLimit, useEntities, operations);
+    const bool written = platform::closeAfterWriting(output) && lines.allWritten;
     input.reset();
-    const bool readToTheEnd = end == LineEnd::endOfInput;
+    const bool readToTheEnd = lines.lastEnd == LineEnd::endOfInput;
     if (!readToTheEnd) {
         reportFileProblem(console, inputPath, " wurde NICHT vollstaendig gelesen!");
     }
@@ -287,7 +302,8 @@ ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEnti
 }  // namespace
 
 ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
-                             const std::string& inputPath, const std::string& outputPath) {
+                             const std::string& inputPath, const std::string& outputPath,
+                             const platform::TextFileOperations& operations) {
     platform::TextFileHandle input = openInputAfterHeading(
         console, inputPath, [&inputPath] { return platform::openForReading(inputPath); });
     if (!input) {
@@ -298,11 +314,12 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
         return ConversionResult::notOpened;
     }
     return convertOpenFiles(console, groupLimit, useEntities, std::move(input), std::move(output),
-                            inputPath, outputPath);
+                            inputPath, outputPath, operations);
 }
 
 ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
-                             const FileOpeners& files) {
+                             const FileOpeners& files,
+                             const platform::TextFileOperations& operations) {
     platform::TextFileHandle input =
         openInputAfterHeading(console, files.inputPath, files.openInput);
     if (!input) {
@@ -314,7 +331,7 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
         return ConversionResult::notOpened;
     }
     return convertOpenFiles(console, groupLimit, useEntities, std::move(input), std::move(output),
-                            files.inputPath, files.outputPath);
+                            files.inputPath, files.outputPath, operations);
 }
 
 }  // namespace ryk

@@ -31,10 +31,12 @@ enum class ConversionResult {
 // input itself, under its own name or through a link, is refused before it is opened, so the
 // input is never truncated. Every failure is reported on the console; the result tells the
 // caller how far the conversion came. The console output starts with a line feed and never
-// ends with one, so the caller's next output continues its last line.
+// ends with one, so the caller's next output continues its last line. The files are read and
+// written with operations; a write that fails ends the writing, not the reading.
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                                            const std::string& inputPath,
-                                           const std::string& outputPath);
+                                           const std::string& outputPath,
+                                           const platform::TextFileOperations& operations = {});
 
 // The files of a conversion whose caller opens them itself (directory mode, in its folder):
 // each opener returns the file, or no handle when it cannot be opened. The paths are what
@@ -50,6 +52,7 @@ struct FileOpeners {
 // output is closed at the end and left as it is, whatever the result: what becomes of it is
 // the caller's to decide.
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
-                                           const FileOpeners& files);
+                                           const FileOpeners& files,
+                                           const platform::TextFileOperations& operations = {});
 
 }  // namespace ryk

@@ -169,6 +169,13 @@ bool closeAfterWriting(TextFileHandle& file);
 // Records of operations, each member starting out as the system's operation, so that a test
 // can put its own in place of one of them (a failing one, or one that changes the folder).
 
+// The reading and writing of text files, so that a test can make either fail at a point of
+// its choosing.
+struct TextFileOperations {
+    std::function<std::ptrdiff_t(TextFile& file, char* buffer, std::size_t size)> read = readBytes;
+    std::function<bool(TextFile& file, std::string_view bytes)> write = writeBytes;
+};
+
 // The folder operations of directory mode.
 struct FileOperations {
     std::function<bool(const Folder& folder)> enter = enterFolder;

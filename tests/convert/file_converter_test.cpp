@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -199,6 +200,78 @@ TEST_F(ConvertFile, AnInputThatFailsWhileReadingEndsTheLoopAndIsReported) {
                                      test::nothingFound());
     EXPECT_EQ(captured.errors(), "Die Datei /proc/self/mem wurde NICHT vollstaendig gelesen!");
     EXPECT_EQ(test::readFile(output()), "");
+}
+
+// Reads that deliver at most a block of the input each and fail once `readable` bytes were
+// delivered; writes that store only the first `writable` bytes and then fail, counted.
+struct FailingFiles {
+    std::size_t readable = SIZE_MAX;
+    std::size_t writable = SIZE_MAX;
+    std::size_t delivered = 0;
+    std::size_t stored = 0;
+    int writesAfterTheFailure = 0;
+
+    platform::TextFileOperations operations() {
+        platform::TextFileOperations failing;
+        failing.read = [this](platform::TextFile& file, char* buffer, std::size_t size) {
+            if (delivered == readable) {
+                return std::ptrdiff_t{-1};
+            }
+            const std::ptrdiff_t count =
+                platform::readBytes(file, buffer, std::min(size, readable - delivered));
+            delivered += static_cast<std::size_t>(std::max(count, std::ptrdiff_t{0}));
+            return count;
+        };
+        failing.write = [this](platform::TextFile& file, std::string_view bytes) {
+            if (stored == writable) {
+                ++writesAfterTheFailure;
+                return false;
+            }
+            const std::string_view taken = bytes.substr(0, writable - stored);
+            stored += taken.size();
+            return platform::writeBytes(file, taken) && taken.size() == bytes.size();
+        };
+        return failing;
+    }
+};
+
+// A read error in the middle of the input ends the conversion there: the lines read so far
+// are reported and written, and the conversion is not complete.
+TEST_F(ConvertFile, AReadErrorInTheMiddleEndsTheConversionIncomplete) {
+    test::writeFile(input(), "eins\n\xE4zwei\ndrei\n");
+    FailingFiles files{.readable = 8};
+    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output(), files.operations()),
+              ConversionResult::incomplete);
+    EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
+                                     std::string(test::columnHeader) + test::lineReport(1, "eins") +
+                                     test::nothingFound() + test::lineReport(2, "\xE4zw") +
+                                     repeat(miss, 2) + hit(1, "\xE4", "ae") + repeat(after, 2) +
+                                     repeat(miss, 5));
+    EXPECT_EQ(captured.errors(), "Die Datei " + input() + " wurde NICHT vollstaendig gelesen!");
+    EXPECT_EQ(test::readFile(output()), test::inTextMode("eins\n") + "aezw");
+}
+
+// A write error ends the writing, not the reading: the whole input is reported, the output
+// takes nothing after the failure, and the conversion is not complete.
+TEST_F(ConvertFile, AWriteErrorStopsTheWritingButNotTheReport) {
+    std::string text;
+    for (int line = 0; line < 10000; ++line) {
+        text += "Zeile " + std::to_string(line) + " \xFC\n";
+    }
+    test::writeFile(input(), text);
+    FailingFiles files{.writable = 70000};
+    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output(), files.operations()),
+              ConversionResult::incomplete);
+    const std::string report = captured.output();
+    EXPECT_NE(report.find(test::lineReport(10001, "") + test::nothingFound()), std::string::npos);
+    EXPECT_EQ(captured.errors(),
+              "Die Datei " + output() + " wurde NICHT vollstaendig geschrieben!");
+    std::string expected;
+    for (int line = 0; line < 10000; ++line) {
+        expected += test::inTextMode("Zeile " + std::to_string(line) + " ue\n");
+    }
+    EXPECT_EQ(test::readFile(output()), expected.substr(0, 70000));
+    EXPECT_EQ(files.writesAfterTheFailure, 0);
 }
 
 enum class OutputName { theInputsOwn, hardLink, symbolicLink };
