@@ -3,8 +3,10 @@
 // once, each line rewritten by the in-place reference walk.
 //
 // Input: bit 0 of byte 0 chooses the entities, bit 1 whether the converter opens its files by
-// their paths or is handed them as directory mode opens them, in a folder; the rest is the
-// file's content.
+// their paths or is handed them as directory mode opens them, in a folder. Bit 2 makes a
+// read fail and bit 3 a write, each at the point that the next three bytes give
+// (little-endian, taken modulo one more than the bytes there are to read or to write). The
+// rest is the file's content.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "convert/file_converter.h"
 #include "expect.h"
 #include "reference_walk.h"
+#include "support/failing_files.h"
 
 namespace {
 
@@ -119,13 +123,53 @@ ReferenceConversion convertLikeTheConverter(std::string_view content, bool useEn
 }
 
 ryk::ConversionResult convertInFolder(ryk::Console& console, bool useEntities,
-                                      const WorkFiles& files) {
+                                      const WorkFiles& files,
+                                      const ryk::platform::TextFileOperations& operations) {
     const ryk::platform::FolderHandle folder = ryk::platform::openFolder(files.directory);
     ryk::fuzz::expect(static_cast<bool>(folder), "the work directory could not be opened");
     const ryk::FileOpeners openers{
         files.input, [&] { return ryk::platform::openEntryForReading(*folder, "in.TXT"); },
         files.output, [&] { return ryk::platform::createEntry(*folder, "out.TXT"); }};
-    return ryk::convertFile(console, groupLimit, useEntities, openers);
+    return ryk::convertFile(console, groupLimit, useEntities, openers, operations);
+}
+
+// What one input asks for.
+struct FuzzedConversion {
+    bool useEntities = false;
+    bool openedInAFolder = false;
+    std::optional<std::size_t> readFailsAt;
+    std::optional<std::size_t> writeFailsAt;
+    std::string_view content;
+};
+
+constexpr std::size_t pointBytes = 3;
+
+// Takes a failure point from the front of rest, when the flag asks for one and rest holds it.
+std::optional<std::size_t> takePoint(bool wanted, std::string_view& rest) {
+    if (!wanted || rest.size() < pointBytes) {
+        return std::nullopt;
+    }
+    std::size_t point = 0;
+    for (std::size_t index = pointBytes; index-- > 0;) {
+        point = point << 8U | static_cast<unsigned char>(rest[index]);
+    }
+    rest.remove_prefix(pointBytes);
+    return point;
+}
+
+FuzzedConversion fuzzedConversion(const std::uint8_t* data, std::size_t size) {
+    FuzzedConversion fuzzed;
+    if (size == 0) {
+        return fuzzed;
+    }
+    const unsigned flags = data[0];
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    fuzzed.useEntities = (flags & 1U) != 0;
+    fuzzed.openedInAFolder = (flags & 2U) != 0;
+    fuzzed.readFailsAt = takePoint((flags & 4U) != 0, rest);
+    fuzzed.writeFailsAt = takePoint((flags & 8U) != 0, rest);
+    fuzzed.content = rest;
+    return fuzzed;
 }
 
 }  // namespace
@@ -141,31 +185,53 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > largestContent + 1) {
+    if (size > largestContent + 1 + 2 * pointBytes) {
         return 0;
     }
-    const bool useEntities = size > 0 && (data[0] & 1U) != 0;
-    const bool openedInAFolder = size > 0 && (data[0] & 2U) != 0;
-    const std::string_view content =
-        size > 0 ? std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)
-                 : std::string_view{};
+    const FuzzedConversion fuzzed = fuzzedConversion(data, size);
     const WorkFiles& files = workFiles();
-    writeWholeFile(files.input, content);
+    writeWholeFile(files.input, fuzzed.content);
     // The output of the previous input must not pass for this one's, and a file created in a
     // folder may only be created where none exists.
     std::filesystem::remove(files.output);
 
-    ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    const ryk::ConversionResult result =
-        openedInAFolder ? convertInFolder(captured.console, useEntities, files)
-                        : ryk::convertFile(captured.console, groupLimit, useEntities, files.input,
-                                           files.output);
+    // A read that fails at the end of the content takes the place of its end: every read
+    // failure is seen. A write fails only when there are bytes beyond its point.
+    const std::string_view readable = fuzzed.content.substr(
+        0, fuzzed.readFailsAt.value_or(fuzzed.content.size()) % (fuzzed.content.size() + 1));
+    const ReferenceConversion expected = convertLikeTheConverter(readable, fuzzed.useEntities);
+    const std::size_t writable =
+        fuzzed.writeFailsAt.value_or(expected.output.size()) % (expected.output.size() + 1);
+    ryk::test::FailingFiles failing;
+    if (fuzzed.readFailsAt) {
+        failing.readable = readable.size();
+    }
+    failing.writable = writable;
+    const bool writeFails = writable < expected.output.size();
 
-    const ReferenceConversion expected = convertLikeTheConverter(content, useEntities);
-    ryk::fuzz::expectEqual(readWholeFile(files.output), expected.output, "output file");
+    ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
+    const ryk::platform::TextFileOperations operations = failing.operations();
+    const ryk::ConversionResult result =
+        fuzzed.openedInAFolder
+            ? convertInFolder(captured.console, fuzzed.useEntities, files, operations)
+            : ryk::convertFile(captured.console, groupLimit, fuzzed.useEntities, files.input,
+                               files.output, operations);
+
+    std::string errors;
+    if (fuzzed.readFailsAt) {
+        errors += "Die Datei " + files.input + " wurde NICHT vollstaendig gelesen!";
+    }
+    if (writeFails) {
+        errors += "Die Datei " + files.output + " wurde NICHT vollstaendig geschrieben!";
+    }
+    const bool completes = !fuzzed.readFailsAt && !writeFails;
+    ryk::fuzz::expectEqual(readWholeFile(files.output), expected.output.substr(0, writable),
+                           "output file");
     ryk::fuzz::expectEqual(captured.output(), expected.report, "console report");
-    ryk::fuzz::expectEqual(captured.errors(), "", "standard error");
-    ryk::fuzz::expect(result == ryk::ConversionResult::completed, "conversion not completed");
+    ryk::fuzz::expectEqual(captured.errors(), errors, "standard error");
+    ryk::fuzz::expect((result == ryk::ConversionResult::completed) == completes,
+                      "conversion result");
+    ryk::fuzz::expect(failing.writesAfterTheFailure == 0, "a write after a failed one");
     expectOnlyInputAndOutput(files);
     return 0;
 }

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/console_capture.h"
+#include "support/failing_files.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
 
@@ -202,44 +202,11 @@ TEST_F(ConvertFile, AnInputThatFailsWhileReadingEndsTheLoopAndIsReported) {
     EXPECT_EQ(test::readFile(output()), "");
 }
 
-// Reads that deliver at most a block of the input each and fail once `readable` bytes were
-// delivered; writes that store only the first `writable` bytes and then fail, counted.
-struct FailingFiles {
-    std::size_t readable = SIZE_MAX;
-    std::size_t writable = SIZE_MAX;
-    std::size_t delivered = 0;
-    std::size_t stored = 0;
-    int writesAfterTheFailure = 0;
-
-    platform::TextFileOperations operations() {
-        platform::TextFileOperations failing;
-        failing.read = [this](platform::TextFile& file, char* buffer, std::size_t size) {
-            if (delivered == readable) {
-                return std::ptrdiff_t{-1};
-            }
-            const std::ptrdiff_t count =
-                platform::readBytes(file, buffer, std::min(size, readable - delivered));
-            delivered += static_cast<std::size_t>(std::max(count, std::ptrdiff_t{0}));
-            return count;
-        };
-        failing.write = [this](platform::TextFile& file, std::string_view bytes) {
-            if (stored == writable) {
-                ++writesAfterTheFailure;
-                return false;
-            }
-            const std::string_view taken = bytes.substr(0, writable - stored);
-            stored += taken.size();
-            return platform::writeBytes(file, taken) && taken.size() == bytes.size();
-        };
-        return failing;
-    }
-};
-
 // A read error in the middle of the input ends the conversion there: the lines read so far
 // are reported and written, and the conversion is not complete.
 TEST_F(ConvertFile, AReadErrorInTheMiddleEndsTheConversionIncomplete) {
     test::writeFile(input(), "eins\n\xE4zwei\ndrei\n");
-    FailingFiles files{.readable = 8};
+    test::FailingFiles files{.readable = 8};
     EXPECT_EQ(convertFile(captured.console, 7, false, input(), output(), files.operations()),
               ConversionResult::incomplete);
     EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
@@ -259,7 +226,7 @@ TEST_F(ConvertFile, AWriteErrorStopsTheWritingButNotTheReport) {
         text += "Zeile " + std::to_string(line) + " \xFC\n";
     }
     test::writeFile(input(), text);
-    FailingFiles files{.writable = 70000};
+    test::FailingFiles files{.writable = 70000};
     EXPECT_EQ(convertFile(captured.console, 7, false, input(), output(), files.operations()),
               ConversionResult::incomplete);
     const std::string report = captured.output();

@@ -1,0 +1,50 @@
+// Text-file operations that fail at a chosen point, for the tests and the fuzz target of
+// the converter: reading fails once a given number of bytes was delivered, writing once a
+// given number was stored.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace ryk::test {
+
+struct FailingFiles {
+    std::size_t readable = SIZE_MAX;  // the read after these bytes fails
+    std::size_t writable = SIZE_MAX;  // a write of any byte beyond these fails
+    std::size_t delivered = 0;
+    std::size_t stored = 0;
+    bool writeFailed = false;
+    int writesAfterTheFailure = 0;
+
+    // The operations, which count in this record; it must outlive them.
+    platform::TextFileOperations operations() {
+        platform::TextFileOperations failing;
+        failing.read = [this](platform::TextFile& file, char* buffer, std::size_t size) {
+            if (delivered == readable) {
+                return std::ptrdiff_t{-1};
+            }
+            const std::ptrdiff_t count =
+                platform::readBytes(file, buffer, std::min(size, readable - delivered));
+            delivered += static_cast<std::size_t>(std::max(count, std::ptrdiff_t{0}));
+            return count;
+        };
+        failing.write = [this](platform::TextFile& file, std::string_view bytes) {
+            if (writeFailed) {
+                ++writesAfterTheFailure;
+                return false;
+            }
+            const std::string_view taken = bytes.substr(0, writable - stored);
+            const bool written = platform::writeBytes(file, taken);
+            stored += taken.size();
+            writeFailed = taken.size() < bytes.size();
+            return written && !writeFailed;
+        };
+        return failing;
+    }
+};
+
+}  // namespace ryk::test
