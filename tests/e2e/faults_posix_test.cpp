@@ -320,6 +320,31 @@ TEST(LongLines, ALineWhoseRewrittenFormFindsNoMemoryIsReported) {
     EXPECT_TRUE(test::readFile(directory / "UmlMit.TXT") == line);
 }
 
+// In directory mode a line that cannot be held ends that text's conversion, and the text
+// stays whole under its name.
+TEST(LongLines, InDirectoryModeALineThatCannotBeHeldLeavesItsText) {
+    if (!memoryIsMeasurable) {
+        GTEST_SKIP() << "memory limits do not hold under AddressSanitizer";
+    }
+    const std::string line(std::size_t{40} << 20U, '\xE4');
+    test::TemporaryDirectory directory;
+    test::writeFile(directory / "x.TXT", line);
+    test::ProcessRequest request{test::programUnderTest(),
+                                 {"/e", "/d:" + directory.path().string()},
+                                 directory.path(),
+                                 true};
+    request.addressSpaceLimit = std::size_t{192} << 20U;
+    const test::ProcessResult result = test::runProcess(request);
+    EXPECT_NE(
+        result.out.find(test::lineReport(1, line) + "Die Datei " + (directory / "x.BAK").string() +
+                        " wurde NICHT vollstaendig gelesen!\n  DAT-Datei bleibt "
+                        "unveraendert!\n"),
+        std::string::npos);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(test::readFile(directory / "x.TXT") == line);
+    EXPECT_EQ(entriesIn(directory.path()), 1U);
+}
+
 // Directory mode over many large files, stopped with SIGKILL at random moments: after each
 // stop, and after one more complete run, every text is still whole in its .TXT, .BAK or
 // .TMP file.
