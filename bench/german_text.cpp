@@ -116,12 +116,12 @@ void appendWords(Random& random, int wordCount, bool withUmlauts, std::string& t
     }
 }
 
-void appendCorpusLine(Random& random, std::string& text) {
+void appendCorpusLine(Random& random, std::string& text, bool withUmlauts) {
     constexpr int fewestWords = 5;
     constexpr int mostWords = 14;
     const auto wordCount =
         fewestWords + static_cast<int>(random.below(mostWords - fewestWords + 1));
-    appendWords(random, wordCount, true, text);
+    appendWords(random, wordCount, withUmlauts, text);
     text.push_back('\n');
 }
 

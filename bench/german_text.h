@@ -33,8 +33,9 @@ const std::vector<std::string>& plainWords();
 // A word as the corpus holds them: three times in four one with an umlaut or sharp s.
 std::string_view pickWord(Random& random);
 
-// Appends one corpus line of 5 to 14 words separated by blanks, ended by a line feed.
-void appendCorpusLine(Random& random, std::string& text);
+// Appends one corpus line of 5 to 14 words separated by blanks, ended by a line feed;
+// withUmlauts chooses the corpus mix, otherwise only plain words are used.
+void appendCorpusLine(Random& random, std::string& text, bool withUmlauts = true);
 
 // Appends wordCount words separated by blanks, without a line end; withUmlauts chooses the
 // corpus mix, otherwise only plain words are used.

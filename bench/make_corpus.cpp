@@ -1,6 +1,7 @@
 // Writes the benchmark's input files: a corpus of German-like Windows-1252 text, a single
-// line made of umlauts only, many small text files for directory mode, or a slice of whole
-// lines cut from the front of a corpus. Every mode is seeded, so its output never changes.
+// line made of umlauts only, many small text files for directory mode, a slice of whole
+// lines cut from the front of a corpus, or a text of the same kind of lines in ASCII alone. Every
+// mode is seeded, so its output never changes.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@ using ryk::bench::Random;
 constexpr std::uint64_t corpusSeed = 1252;
 constexpr std::uint64_t denseSeed = 1253;
 constexpr std::uint64_t filesSeed = 1254;
+constexpr std::uint64_t asciiSeed = 1255;
 
 constexpr std::size_t defaultCorpusLines = 1'500'000;
 constexpr std::size_t defaultFileCount = 5'000;
@@ -31,7 +33,9 @@ constexpr std::string_view usage =
     "       make_corpus dense COUNT OUT            one line of COUNT umlauts, no line feed\n"
     "       make_corpus files DIR [COUNT [BYTES]]  COUNT .TXT files of whole lines, each at\n"
     "                                              most BYTES long (5000, 16384 by default)\n"
-    "       make_corpus slice BYTES IN OUT         the whole lines within the first BYTES of IN\n";
+    "       make_corpus slice BYTES IN OUT         the whole lines within the first BYTES of IN\n"
+    "       make_corpus ascii BYTES OUT            corpus-like lines of words without umlauts,\n"
+    "                                              whole lines up to BYTES\n";
 
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept { std::fclose(file); }
@@ -112,6 +116,24 @@ void writeDenseLine(const std::filesystem::path& path, std::size_t umlautCount) 
     writer.close();
 }
 
+void writeAsciiText(const std::filesystem::path& path, std::size_t byteLimit) {
+    Random random(asciiSeed);
+    BlockWriter writer(path);
+    std::size_t written = 0;
+    std::string line;
+    for (;;) {
+        line.clear();
+        ryk::bench::appendCorpusLine(random, line, false);
+        if (written + line.size() > byteLimit) {
+            break;
+        }
+        written += line.size();
+        writer.block() += line;
+        writer.drainIfFull();
+    }
+    writer.close();
+}
+
 std::string numberedName(std::size_t number, std::size_t count) {
     const std::size_t width = std::to_string(count - 1).size();
     std::string digits = std::to_string(number);
@@ -174,6 +196,8 @@ bool runMode(const std::vector<std::string_view>& arguments) {
                    optionalCount(arguments, 3, defaultFileBytes));
     } else if (mode == "slice" && count == 4) {
         writeSlice(parseCount(arguments[1]), arguments[2], arguments[3]);
+    } else if (mode == "ascii" && count == 3) {
+        writeAsciiText(arguments[2], parseCount(arguments[1]));
     } else {
         return false;
     }

@@ -1,6 +1,7 @@
 // Converts a file holding the input and compares the written file and the console report
-// with a reference conversion: the converter's line splitting done on the whole text at
-// once, each line rewritten by the in-place reference walk.
+// with a reference conversion: the text's encoding decided by a plain decoder, the
+// converter's line splitting done on the whole text at once, each line rewritten by the
+// in-place reference walk.
 //
 // Input: bit 0 of byte 0 chooses the entities, bit 1 whether the converter opens its files by
 // their paths or is handed them as directory mode opens them, in a folder. Bit 2 makes a
@@ -25,6 +26,7 @@
 #include "expect.h"
 #include "reference_walk.h"
 #include "support/failing_files.h"
+#include "support/plain_utf8.h"
 
 namespace {
 
@@ -108,14 +110,26 @@ struct ReferenceConversion {
     std::string report;
 };
 
-ReferenceConversion convertLikeTheConverter(std::string_view content, bool useEntities) {
+// A text is UTF-8 when a plain decoder takes all of it and finds a character of two or
+// more bytes; its lengths then count characters.
+ryk::TextEncoding encodingOf(std::string_view content) {
+    const std::optional<std::u32string> decoded = ryk::test::decodeUtf8(content);
+    return decoded && decoded->size() != content.size() ? ryk::TextEncoding::utf8
+                                                        : ryk::TextEncoding::windows1252;
+}
+
+ReferenceConversion convertLikeTheConverter(std::string_view content, bool useEntities,
+                                            ryk::TextEncoding encoding) {
     ReferenceConversion conversion;
     conversion.report = std::string(heading) + std::string(columnHeader);
     long long lineNumber = 0;
     for (ReferenceLine& line : splitIntoLines(content)) {
-        conversion.report += "\n" + std::to_string(++lineNumber) + "(" +
-                             std::to_string(line.text.size()) + "): " + line.text + ": ";
-        conversion.report += ryk::fuzz::walkInPlace(line.text, groupLimit, useEntities);
+        const std::size_t length = encoding == ryk::TextEncoding::utf8
+                                       ? ryk::test::decodeUtf8(line.text)->size()
+                                       : line.text.size();
+        conversion.report += "\n" + std::to_string(++lineNumber) + "(" + std::to_string(length) +
+                             "): " + line.text + ": ";
+        conversion.report += ryk::fuzz::walkInPlace(line.text, groupLimit, useEntities, encoding);
         conversion.output += line.text;
         conversion.output += line.end;
     }
@@ -199,7 +213,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // failure is seen. A write fails only when there are bytes beyond its point.
     const std::string_view readable = fuzzed.content.substr(
         0, fuzzed.readFailsAt.value_or(fuzzed.content.size()) % (fuzzed.content.size() + 1));
-    const ReferenceConversion expected = convertLikeTheConverter(readable, fuzzed.useEntities);
+    // An input that cannot be read to its end is taken as a Windows-1252 text.
+    const ryk::TextEncoding encoding =
+        fuzzed.readFailsAt ? ryk::TextEncoding::windows1252 : encodingOf(fuzzed.content);
+    const ReferenceConversion expected =
+        convertLikeTheConverter(readable, fuzzed.useEntities, encoding);
     const std::size_t writable =
         fuzzed.writeFailsAt.value_or(expected.output.size()) % (expected.output.size() + 1);
     ryk::test::FailingFiles failing;

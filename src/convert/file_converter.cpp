@@ -3,10 +3,12 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "console/output_block.h"
 #include "convert/replacement_walk.h"
+#include "convert/text_encoding.h"
 #include "platform/platform.h"
 
 namespace ryk {
@@ -71,7 +73,7 @@ bool carryOn(LineReader& reader, std::string_view piece) {
 }
 
 // Reads the next line, without its line end. A line that lies in the block is not copied.
-Line readLine(LineReader& reader) {
+[[gnu::always_inline]] inline Line readLine(LineReader& reader) {
     reader.carried.clear();
     for (;;) {
         if (reader.begin == reader.end) {
@@ -116,6 +118,45 @@ constexpr LineEndBytes bytesOf(std::string_view lineEnd) {
 
 constexpr LineEndBytes carriageReturnLineFeedBytes = bytesOf("\r\n");
 
+// Reads a regular input to its end, or to its first byte that cannot be UTF-8; an input
+// that cannot be read twice is a Windows-1252 text. When the decision is made within the
+// first block (as it is for most Windows-1252 texts, and for any text of one block), the
+// conversion goes on with that block as it was read; otherwise the input goes back to its
+// start. Returns nothing when that failed.
+std::optional<TextEncoding> decideEncoding(LineReader& reader) {
+    if (!platform::isRegularFile(reader.file)) {
+        return TextEncoding::windows1252;
+    }
+    EncodingScan scan;
+    std::size_t blocks = 0;
+    std::size_t firstBlockSize = 0;
+    std::ptrdiff_t count = 0;
+    for (;;) {
+        count = reader.operations.read(reader.file, reader.block.data(), reader.block.size());
+        if (count <= 0) {
+            break;
+        }
+        if (++blocks == 1) {
+            firstBlockSize = static_cast<std::size_t>(count);
+        }
+        if (!scanForUtf8(scan, {reader.block.data(), static_cast<std::size_t>(count)})) {
+            break;
+        }
+    }
+    if (count < 0) {
+        // The conversion meets the read error again and reports it.
+        return reader.operations.rewind(reader.file) ? std::optional(TextEncoding::windows1252)
+                                                     : std::nullopt;
+    }
+    const TextEncoding encoding = encodingAtEnd(scan);
+    if (blocks <= 1) {
+        reader.begin = 0;
+        reader.end = firstBlockSize;
+        return encoding;
+    }
+    return reader.operations.rewind(reader.file) ? std::optional(encoding) : std::nullopt;
+}
+
 // The converted text on its way to the file, a block at a time.
 struct FileOutput {
     platform::TextFile& file;
@@ -149,7 +190,8 @@ const LineEndBytes& lineEndBytes(const FileOutput& output, LineEnd end) {
     return none;
 }
 
-void writeLine(FileOutput& output, std::string_view line, LineEnd end) {
+[[gnu::always_inline]] inline void writeLine(FileOutput& output, std::string_view line,
+                                             LineEnd end) {
     put(output.pending, line, lineEndBytes(output, end), toFile(output));
 }
 
@@ -189,14 +231,23 @@ static_assert(sizeof(LineNumber::digits) + lengthOpening.size() + numberRoom +
                   outputRoomLimit,
               "a line's number and length must fit the room of roomFor");
 
-void reportLine(Console& console, const LineNumber& lineNumber, std::string_view line) {
+// What the report of a line shows besides its length.
+struct LineReport {
+    Console& console;
+    const LineNumber& number;
+    std::string_view line;
+};
+
+// Inlined: it is the same few stores for every line.
+[[gnu::always_inline]] inline void reportLine(const LineReport& report, std::size_t length) {
+    Console& console = report.console;
     endLine(console);
     char* at = roomFor(console);
-    std::memcpy(at, lineNumber.digits.data(), lineNumber.digits.size());
-    at = placeText(at + lineNumber.length, lengthOpening);
-    at = placeCount(at, line.size());
+    std::memcpy(at, report.number.digits.data(), report.number.digits.size());
+    at = placeText(at + report.number.length, lengthOpening);
+    at = placeCount(at, length);
     commit(console, placeText(at, lengthClosing));
-    write(console, line, ": ");
+    write(console, report.line, ": ");
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
@@ -218,6 +269,24 @@ platform::TextFileHandle openOutputBesideInput(Console& console, const platform:
     return output;
 }
 
+// Reports a line and returns it as the walk of its text's encoding rewrites it.
+template <TextEncoding Encoding>
+std::string_view walkLine(Console& console, const LineNumber& lineNumber, std::string_view line,
+                          WalkScratch& scratch, int groupLimit, bool useEntities) {
+    const LineReport report{console, lineNumber, line};
+    if constexpr (Encoding == TextEncoding::utf8) {
+        const LineReporter reporter{[](const void* subject, std::size_t characters) {
+                                        reportLine(*static_cast<const LineReport*>(subject),
+                                                   characters);
+                                    },
+                                    &report};
+        return replaceInUtf8Line(console, line, scratch, groupLimit, useEntities, reporter);
+    } else {
+        reportLine(report, line.size());
+        return replaceInLine(console, line, scratch, groupLimit, useEntities);
+    }
+}
+
 // The state of a conversion from line to line.
 struct Conversion {
     LineReader reader;
@@ -226,9 +295,11 @@ struct Conversion {
     LineNumber lineNumber{};
 };
 
-// Reads, reports, rewrites and writes the next line, and tells how it ended. Only the line
-// and its rewritten form grow with the input: when either cannot be allocated, the line
-// cannot be held, here where it is grown and rewritten, and the conversion ends.
+// Reads, reports, rewrites and writes the next line of a text in Encoding, and tells how it
+// ended. Only the line and its rewritten form grow with the input: when either cannot be
+// allocated, the line cannot be held, here where it is grown and rewritten, and the
+// conversion ends.
+template <TextEncoding Encoding>
 LineEnd convertLine(Console& console, Conversion& conversion, int groupLimit, bool useEntities) {
     try {
         const Line line = readLine(conversion.reader);
@@ -236,14 +307,25 @@ LineEnd convertLine(Console& console, Conversion& conversion, int groupLimit, bo
             return line.end;
         }
         countLine(conversion.lineNumber);
-        reportLine(console, conversion.lineNumber, line.text);
         writeLine(conversion.converted,
-                  replaceInLine(console, line.text, conversion.scratch, groupLimit, useEntities),
+                  walkLine<Encoding>(console, conversion.lineNumber, line.text, conversion.scratch,
+                                     groupLimit, useEntities),
                   line.end);
         return line.end;
     } catch (const std::bad_alloc&) {
         return LineEnd::lineNotHeld;
     }
+}
+
+// Converts line after line of a text in Encoding, up to the end of the input or to the
+// line that ends it, and returns how the last line read ended.
+template <TextEncoding Encoding>
+LineEnd convertLinesIn(Console& console, Conversion& conversion, int groupLimit, bool useEntities) {
+    LineEnd end = LineEnd::lineFeed;
+    do {
+        end = convertLine<Encoding>(console, conversion, groupLimit, useEntities);
+    } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
+    return end;
 }
 
 // How the lines of a file went.
@@ -252,15 +334,20 @@ struct LinesConverted {
     bool allWritten = false;                // every one of them went to the output
 };
 
-// Converts line after line, up to the end of the input or to the line that ends it.
+// Converts line after line: ends at a read error before the first line when the input
+// could not be read from its start again.
 LinesConverted convertLines(Console& console, platform::TextFile& input, platform::TextFile& output,
                             int groupLimit, bool useEntities,
                             const platform::TextFileOperations& operations) {
     Conversion conversion{{input, operations}, {output, operations}};
-    LineEnd end = LineEnd::lineFeed;
-    do {
-        end = convertLine(console, conversion, groupLimit, useEntities);
-    } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
+    const std::optional<TextEncoding> encoding = decideEncoding(conversion.reader);
+    LineEnd end = LineEnd::readError;
+    if (encoding == TextEncoding::utf8) {
+        end = convertLinesIn<TextEncoding::utf8>(console, conversion, groupLimit, useEntities);
+    } else if (encoding) {
+        end =
+            convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit, useEntities);
+    }
     drain(conversion.converted.pending, toFile(conversion.converted));
     return {end, conversion.converted.allWritten};
 }

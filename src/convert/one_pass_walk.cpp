@@ -20,7 +20,10 @@ namespace ryk {
 
 namespace {
 
-constexpr std::size_t largestGroupCount = replacementGroupCount;
+struct Replacement {
+    Piece target;
+    Piece reportEnd;
+};
 
 struct OnePassGroup {
     Replacement replacement;
@@ -42,17 +45,14 @@ struct OnePassWalk {
     std::size_t groupCount = 0;
 };
 
-// A group's positions, kept in a bucket of its own so that one pass serves all groups:
-// a line has at most as many hits in a group as bytes.
-constexpr std::size_t bucketSize = bucketLineLimit;
-
 bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, TargetKind kind,
               std::string& earlierTargets) {
     const WalkStep& first = *sources.front();
-    if (first.source.size() != 1 || earlierTargets.find(first.source) != std::string::npos) {
+    const std::string_view source = first.forms[precomposedForm].text;
+    if (source.size() != 1 || earlierTargets.find(source) != std::string::npos) {
         return false;
     }
-    const auto byte = static_cast<unsigned char>(first.source.front());
+    const auto byte = static_cast<unsigned char>(source.front());
     if (walk.groupOfByte[byte] != 0) {
         return false;
     }
@@ -61,17 +61,17 @@ bool addGroup(OnePassWalk& walk, const std::vector<const WalkStep*>& sources, Ta
             return false;
         }
     }
-    // Two backspaces per source when the group finds something.
-    if (2 * sources.size() > Piece::capacity) {
+    if (!backspacesFit(sources.size())) {
         return false;
     }
     OnePassGroup group;
     group.source = byte;
-    group.replacement = replacementOf(first, kind);
+    group.replacement = {targetOf(first, kind),
+                         first.forms[precomposedForm].reportEnd[indexOf(kind)]};
     const Piece& target = group.replacement.target;
     group.growth = target.size - 1;
-    group.missed = pieceOf({std::string(sources.size(), '\b')});
-    group.found = pieceOf({std::string(2 * sources.size(), '\b')});
+    group.missed = backspacesMissed(sources.size());
+    group.found = backspacesFound(sources.size());
     for (std::size_t later = walk.groupCount; later < group.growthFor.size(); ++later) {
         group.growthFor.at(later) = static_cast<std::uint32_t>(group.growth);
     }
@@ -88,7 +88,7 @@ OnePassWalk prepareOnePassWalk(int groupLimit, TargetKind kind) {
     OnePassWalk walk;
     std::string earlierTargets;
     std::vector<const WalkStep*> sources;
-    const std::vector<WalkStep>& steps = walkSteps();
+    const std::vector<WalkStep>& steps = walkSteps(TextEncoding::windows1252);
     for (std::size_t index = 0; index < steps.size() && steps[index].groupId <= groupLimit;
          ++index) {
         sources.push_back(&steps[index]);
@@ -113,18 +113,6 @@ struct OnePass {
     std::array<std::uint32_t, largestGroupCount> hitCount{};
     std::array<std::uint32_t, largestGroupCount + 1> growthUpTo{};  // added by groups <= g so far
 };
-
-// Copies the bytes from where the last hit ended to index. A short stretch inside the line
-// goes as one register copy (the rewritten line has room behind it).
-[[gnu::always_inline]] inline void copyStretch(OnePass& pass, std::size_t index) {
-    const std::size_t count = index - pass.copied;
-    if (count <= registerCopySize && pass.copied + registerCopySize <= pass.size) {
-        std::memcpy(pass.out, pass.in + pass.copied, registerCopySize);
-    } else {
-        std::memcpy(pass.out, pass.in + pass.copied, count);
-    }
-    pass.out += count;
-}
 
 // Lanes: how many groups' growth to keep up to date, a fixed number so that it is a few
 // vector additions.
@@ -202,36 +190,6 @@ void passOverLine(OnePass& pass, const unsigned char* bytes) {
     });
 }
 
-// The hits of each group in turn, then its backspaces. The write position stays in a
-// register; the console learns it when a block is full.
-void reportInOnePass(Console& console, const OnePass& pass) {
-    const OnePassWalk& walk = pass.walk;
-    const std::size_t groupCount = walk.groupCount;
-    char* at = roomFor(console);
-    char* const end = blockEnd(console);
-    const auto keepInBlock = [&] {
-        if (at >= end) {
-            commit(console, at);
-            at = roomFor(console);
-        }
-    };
-    for (std::size_t group = 0; group < groupCount; ++group) {
-        const OnePassGroup& current = walk.groups[group];
-        const std::uint32_t* const first = pass.positions + group * bucketSize;
-        const std::uint32_t* const last = first + pass.hitCount[group];
-        for (const std::uint32_t* hit = first; hit != last; ++hit) {
-            at = placeHit(at, *hit, current.replacement.reportEnd);
-            keepInBlock();
-        }
-        at = placePiece(at, last != first ? current.found : current.missed);
-        keepInBlock();
-    }
-    commit(console, at);
-}
-
-// The umlauts and the sharp s are seven groups: eight lanes are one or two vector additions.
-constexpr std::size_t umlautLanes = 8;
-
 // Prepared once for every group limit and kind of target.
 const OnePassWalk& onePassWalkFor(int groupLimit, TargetKind kind) {
     using Walks = std::array<std::array<OnePassWalk, targetKinds.size()>, largestGroupCount + 1>;
@@ -254,22 +212,7 @@ const OnePassWalk& onePassWalkFor(int groupLimit, TargetKind kind) {
 [[gnu::noinline]] std::string_view walkLine(Console& console, std::string_view line,
                                             WalkScratch& scratch, const OnePassWalk& walk) {
     const std::size_t size = line.size();
-    // One bucket of positions per group: 19 x 64 Ki entries cost address space, not memory.
-    // They are allocated once and never zero-filled, a line writes only as many entries as
-    // it has hits, at the front of each bucket, and the system backs a page with memory only
-    // when it is first written: what a run holds grows with the most hits of a group in one
-    // line, not with the buckets' size.
-    if (!scratch.positions) {
-        scratch.positions =
-            // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-            std::make_unique_for_overwrite<std::uint32_t[]>(largestGroupCount * bucketSize);
-    }
-    // Room for every byte to become the longest target, with the padding of the last
-    // target and of the last stretch behind it.
-    const std::size_t room = size * walk.longestTarget + Piece::capacity + registerCopySize;
-    if (scratch.line.size() < room) {
-        scratch.line.resize(room);
-    }
+    prepareOnePassScratch(scratch, size, walk.longestTarget);
     OnePass pass{walk, line.data(), size, scratch.line.data(), 0, scratch.positions.get()};
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     if (walk.groupCount <= umlautLanes) {
@@ -283,7 +226,9 @@ const OnePassWalk& onePassWalkFor(int groupLimit, TargetKind kind) {
         pass.out += size - pass.copied;
         rewritten = {scratch.line.data(), static_cast<std::size_t>(pass.out - scratch.line.data())};
     }
-    reportInOnePass(console, pass);
+    reportInOnePass(console, pass, [](char* at, const OnePassGroup& group, std::uint32_t position) {
+        return placeHit(at, position, group.replacement.reportEnd);
+    });
     return rewritten;
 }
 

@@ -1,4 +1,5 @@
-// The walk in one pass, the engine for the umlauts; private to src/convert/.
+// The walk in one pass over Windows-1252 lines, the engine for their umlauts; private to
+// src/convert/.
 //
 // It applies where every applied source is one byte that no target of an earlier group
 // holds; other tables it hands to the step-by-step walk. Each group then finds exactly the
@@ -17,11 +18,9 @@
 #include "console/console.h"
 #include "convert/replacement_table.h"
 #include "convert/replacement_walk.h"
+#include "convert/walk_engine.h"
 
 namespace ryk {
-
-// The longest line whose hits go into the buckets of positions.
-inline constexpr std::size_t bucketLineLimit = std::size_t{1} << 16;
 
 // Whether the walk in one pass takes the lines for the groups up to groupLimit with
 // targets of kind.

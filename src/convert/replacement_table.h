@@ -1,4 +1,5 @@
-// The built-in table of what the converter replaces, group by group.
+// The built-in tables of what the converter replaces, group by group: one for Windows-1252
+// texts, one for UTF-8 texts.
 #pragma once
 
 #include <array>
@@ -8,11 +9,14 @@
 
 namespace ryk {
 
-// One entry of the table. Within a group the first entry holds the plain transliteration,
+// One entry of a table. Within a group the first entry holds the plain transliteration,
 // the second the HTML entity, and every further entry a byte sequence to search for.
 struct ReplacementEntry {
     std::int32_t groupId;  // 1 to replacementGroupCount; 0 marks the end of the table
     std::string_view text;
+    // Of a source entry of the UTF-8 table: the same character decomposed, its base letter
+    // followed by a combining mark, which is searched for as well. Empty everywhere else.
+    std::string_view decomposed{};
 };
 
 inline constexpr std::int32_t replacementGroupCount = 19;
@@ -28,8 +32,14 @@ inline constexpr std::array<TargetKind, 2> targetKinds{TargetKind::plain, Target
 // The target's place in its group, and in anything kept per kind.
 constexpr std::size_t indexOf(TargetKind kind) { return static_cast<std::size_t>(kind); }
 
-// The groups in 59 entries, then the end marker.
+// The groups in 59 entries, then the end marker. Sources are Windows-1252 bytes.
 extern const std::array<ReplacementEntry, 60>
     ReplacementTable;  // NOLINT(readability-identifier-naming)
+
+// The same groups, entries and targets for UTF-8 texts: every source is the UTF-8 form of
+// the Windows-1252 source at its place, and those of the umlauts are found precomposed and
+// decomposed.
+extern const std::array<ReplacementEntry, 60>
+    Utf8ReplacementTable;  // NOLINT(readability-identifier-naming)
 
 }  // namespace ryk

@@ -25,6 +25,12 @@ std::string defaultTargetDirectory();
 // console line should reach the user at once.
 bool standardOutputIsInteractive();
 
+// True when standard output is an interactive terminal that shows UTF-8: on POSIX, when
+// the character set of the user's locale (LC_CTYPE from the environment) is UTF-8. The
+// program's own locale stays "C". Always false on Windows, whose console is given the
+// bytes of the texts as they are.
+bool standardOutputShowsUtf8();
+
 // Absolute form of a path, resolved against the current directory. Windows uses the
 // runtime's full-path function; POSIX joins the current directory and the path and
 // normalises "." and ".." lexically. An empty path stays empty.
@@ -156,6 +162,14 @@ TextFileHandle createEntry(const Folder& folder, const std::string& name);
 // reading failed.
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size);
 
+// True when a file opened for reading is a regular file, which can be read more than once;
+// false for a named pipe, a device or a file that cannot be examined.
+bool isRegularFile(const TextFile& file);
+
+// Makes the next readBytes of a regular file start again at its first byte; requires a file
+// opened for reading. Returns false when that failed.
+bool rewindToStart(TextFile& file);
+
 // Writes all bytes; requires a file opened for writing and not yet closed. Returns false
 // when not all of them could be written; after a failure the file takes no further bytes.
 bool writeBytes(TextFile& file, std::string_view bytes);
@@ -173,6 +187,7 @@ bool closeAfterWriting(TextFileHandle& file);
 // its choosing.
 struct TextFileOperations {
     std::function<std::ptrdiff_t(TextFile& file, char* buffer, std::size_t size)> read = readBytes;
+    std::function<bool(TextFile& file)> rewind = rewindToStart;
     std::function<bool(TextFile& file, std::string_view bytes)> write = writeBytes;
 };
 

@@ -2,6 +2,7 @@
 #include "platform/system_file.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +79,23 @@ std::string defaultTargetDirectory() {
 }
 
 bool standardOutputIsInteractive() { return ::isatty(STDOUT_FILENO) == 1; }
+
+// The locale is only asked for its character set and then set back, so that nothing else
+// of the program (toupper in the suffix test, above all) ever depends on it.
+bool standardOutputShowsUtf8() {
+    if (!standardOutputIsInteractive()) {
+        return false;
+    }
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const std::string_view codeSet = ::nl_langinfo(CODESET);
+        utf8 = codeSet == "UTF-8" || codeSet == "utf8";
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+}
 
 std::string absolutePath(const std::string& path) {
     if (path.empty()) {
@@ -243,6 +262,13 @@ std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
         }
     }
 }
+
+bool isRegularFile(const TextFile& file) {
+    struct stat status {};
+    return ::fstat(file.descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool rewindToStart(TextFile& file) { return ::lseek(file.descriptor, 0, SEEK_SET) == 0; }
 
 bool writeBytes(TextFile& file, std::string_view bytes) {
     while (!file.failed && !bytes.empty()) {

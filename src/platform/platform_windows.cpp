@@ -77,6 +77,8 @@ std::string defaultTargetDirectory() { return "C:\\Tmp"; }
 
 bool standardOutputIsInteractive() { return _isatty(_fileno(stdout)) != 0; }
 
+bool standardOutputShowsUtf8() { return false; }
+
 std::string absolutePath(const std::string& path) {
     if (path.empty()) {
         return path;
@@ -209,6 +211,13 @@ std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     }
     return static_cast<std::ptrdiff_t>(count);
 }
+
+bool isRegularFile(const TextFile& file) {
+    struct _stat64 status {};
+    return _fstat64(_fileno(file.stream), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
+}
+
+bool rewindToStart(TextFile& file) { return std::fseek(file.stream, 0, SEEK_SET) == 0; }
 
 bool writeBytes(TextFile& file, std::string_view bytes) {
     if (!file.failed && std::fwrite(bytes.data(), 1, bytes.size(), file.stream) != bytes.size()) {

@@ -250,5 +250,20 @@ TEST_F(Platform, EveryNameOfAnOpenFileIsKnownAndNoOther) {
     }
 }
 
+// The encoding of a text is decided by reading it once before it is converted.
+TEST_F(Platform, ARegularFileIsReadAgainFromItsStart) {
+    test::writeFile(path("t"), "eins\nzwei");
+    TextFileHandle input = openForReading(path("t"));
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(isRegularFile(*input));
+    std::string buffer(64, '\0');
+    ASSERT_EQ(readBytes(*input, buffer.data(), buffer.size()), 9);
+    EXPECT_EQ(readBytes(*input, buffer.data(), buffer.size()), 0);
+    ASSERT_TRUE(rewindToStart(*input));
+    std::string again(64, '\0');
+    ASSERT_EQ(readBytes(*input, again.data(), again.size()), 9);
+    EXPECT_EQ(again, buffer);
+}
+
 }  // namespace
 }  // namespace ryk::platform

@@ -1,6 +1,6 @@
 // Text-file operations that fail at a chosen point, for the tests and the fuzz target of
-// the converter: reading fails once a given number of bytes was delivered, writing once a
-// given number was stored.
+// the converter: reading fails once a given number of bytes of the file was delivered,
+// writing once a given number was stored.
 #pragma once
 
 #include <algorithm>
@@ -31,6 +31,12 @@ struct FailingFiles {
                 platform::readBytes(file, buffer, std::min(size, readable - delivered));
             delivered += static_cast<std::size_t>(std::max(count, std::ptrdiff_t{0}));
             return count;
+        };
+        // A failure at a point of the file: read again from the start, the file fails there
+        // again.
+        failing.rewind = [this](platform::TextFile& file) {
+            delivered = 0;
+            return platform::rewindToStart(file);
         };
         failing.write = [this](platform::TextFile& file, std::string_view bytes) {
             if (writeFailed) {

@@ -1,0 +1,227 @@
+// The encoding decision streams over a text eight or thirty-two bytes at a time through
+// ASCII, the bulk of most texts, and byte by byte only through the characters of two or
+// more bytes.
+#include "convert/text_encoding.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace ryk {
+
+namespace {
+
+constexpr std::size_t wordSize = sizeof(std::uint64_t);
+constexpr std::uint64_t highBitOfEveryByte = 0x8080808080808080U;
+constexpr std::uint64_t lowBitOfEveryByte = 0x0101010101010101U;
+
+// Eight bytes as one word, the first byte in the lowest bits.
+std::uint64_t wordAt(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, wordSize);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (std::size_t byte = 0; byte < wordSize; ++byte, word >>= 8U) {
+            swapped = (swapped << 8U) | (word & 0xFFU);
+        }
+        word = swapped;
+    }
+    return word;
+}
+
+// What a byte of 0x80 or more allows to follow it when it begins a character.
+struct LeadRule {
+    std::uint8_t continuations = 0;  // 0: the byte begins no well-formed character
+    std::uint8_t lowest = 0;         // the range of the first continuation byte
+    std::uint8_t highest = 0;
+};
+
+// The well-formed sequences of the Unicode standard (its table of well-formed UTF-8 byte
+// sequences): C0, C1 and F5 to FF begin none, and the narrower second-byte ranges keep out
+// overlong forms, surrogates and code points above U+10FFFF.
+constexpr std::array<LeadRule, 256> leadRules = [] {
+    std::array<LeadRule, 256> rules{};
+    const auto set = [&rules](unsigned first, unsigned last, LeadRule rule) {
+        for (unsigned lead = first; lead <= last; ++lead) {
+            rules.at(lead) = rule;
+        }
+    };
+    set(0xC2, 0xDF, {1, 0x80, 0xBF});
+    set(0xE0, 0xE0, {2, 0xA0, 0xBF});
+    set(0xE1, 0xEC, {2, 0x80, 0xBF});
+    set(0xED, 0xED, {2, 0x80, 0x9F});
+    set(0xEE, 0xEF, {2, 0x80, 0xBF});
+    set(0xF0, 0xF0, {3, 0x90, 0xBF});
+    set(0xF1, 0xF3, {3, 0x80, 0xBF});
+    set(0xF4, 0xF4, {3, 0x80, 0x8F});
+    return rules;
+}();
+
+// The scan's state while it runs, kept in registers.
+struct ScanState {
+    unsigned pending;
+    unsigned lowest;
+    unsigned highest;
+    bool multiByte;
+};
+
+// Takes one byte; false when it cannot stand where it stands in well-formed UTF-8.
+[[gnu::always_inline]] inline bool takeByte(ScanState& state, unsigned char byte) {
+    if (state.pending != 0) {
+        if (byte < state.lowest || byte > state.highest) {
+            return false;
+        }
+        --state.pending;
+        state.lowest = 0x80;
+        state.highest = 0xBF;
+        return true;
+    }
+    if (byte < 0x80) {
+        return true;
+    }
+    const LeadRule rule = leadRules[byte];
+    state.pending = rule.continuations;
+    state.lowest = rule.lowest;
+    state.highest = rule.highest;
+    state.multiByte = true;
+    return rule.continuations != 0;
+}
+
+// The bytes of a word that are out of place in a text of ASCII and characters of two bytes
+// (a lead from C2 to DF, then its continuation byte), one bit each: leads of three or four
+// bytes, C0 and C1, which begin no character, and continuation bytes that do not stand
+// right behind a lead. carry is 1 when the word before ended in a lead, and becomes that of
+// this word.
+[[gnu::always_inline]] inline std::uint64_t misfitsOf(std::uint64_t word, std::uint64_t& carry) {
+    constexpr std::uint64_t bitsOneToFour = 0x1E1E1E1E1E1E1E1EU;
+    constexpr std::uint64_t noCarry = 0x7F7F7F7F7F7F7F7FU;
+    const std::uint64_t high = word & highBitOfEveryByte;
+    const std::uint64_t bitSix = (word << 1U) & highBitOfEveryByte;
+    const std::uint64_t leads = high & bitSix;
+    const std::uint64_t fromC2 = (word & bitsOneToFour) + noCarry;  // bit 7: not C0 or C1
+    const std::uint64_t misfits =
+        (leads & ((word << 2U) | ~fromC2)) | ((high & ~bitSix) ^ ((leads << 8U) | (carry << 7U)));
+    carry = leads >> 63U;
+    return misfits;
+}
+
+// Whether the four words from at on are all ASCII.
+[[gnu::always_inline]] inline bool fourWordsOfAscii(const unsigned char* at) {
+    return ((wordAt(at) | wordAt(at + wordSize) | wordAt(at + 2 * wordSize) |
+             wordAt(at + 3 * wordSize)) &
+            highBitOfEveryByte) == 0;
+}
+
+// Takes whole words of ASCII and of characters of two bytes, as most texts in a Latin
+// script are made of: runs of ASCII four words at a time, the rest two words at a time
+// until two words of ASCII begin the next run. Returns where it stopped: at two words that
+// hold anything else, or less than four words before end. Needs state.pending at most 1.
+const unsigned char* skipAsciiAndTwoByteCharacters(const unsigned char* at,
+                                                   const unsigned char* end, ScanState& state) {
+    constexpr std::ptrdiff_t asciiStride = 4 * wordSize;
+    constexpr std::ptrdiff_t stride = 2 * wordSize;
+    std::uint64_t carry = state.pending;
+    bool multiByte = false;
+    while (end - at >= asciiStride) {
+        if (carry == 0 && fourWordsOfAscii(at)) {
+            at += asciiStride;
+            continue;
+        }
+        for (; end - at >= stride; at += stride) {
+            const std::uint64_t first = wordAt(at);
+            const std::uint64_t second = wordAt(at + wordSize);
+            if ((((first | second) & highBitOfEveryByte) | carry) == 0) {
+                at += stride;
+                break;
+            }
+            std::uint64_t next = carry;
+            if ((misfitsOf(first, next) | misfitsOf(second, next)) != 0) {
+                state.pending = static_cast<unsigned>(carry);
+                state.multiByte = state.multiByte || multiByte;
+                return at;
+            }
+            carry = next;
+            multiByte = true;
+        }
+    }
+    state.pending = static_cast<unsigned>(carry);
+    state.multiByte = state.multiByte || multiByte;
+    return at;
+}
+
+// The sum of the eight bytes of a word.
+std::size_t sumOfBytes(std::uint64_t word) {
+    constexpr std::uint64_t lowByteOfEveryPair = 0x00FF00FF00FF00FFU;
+    constexpr std::uint64_t lowBitOfEveryPair = 0x0001000100010001U;
+    const std::uint64_t pairs = (word & lowByteOfEveryPair) + ((word >> 8U) & lowByteOfEveryPair);
+    return static_cast<std::size_t>((pairs * lowBitOfEveryPair) >> 48U);
+}
+
+}  // namespace
+
+bool scanForUtf8(EncodingScan& scan, std::string_view bytes) {
+    if (scan.illFormed) {
+        return false;
+    }
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    ScanState state{scan.pending, scan.lowest, scan.highest, scan.holdsMultiByteCharacter};
+    while (at != end) {
+        if (state.pending <= 1) {
+            at = skipAsciiAndTwoByteCharacters(at, end, state);
+        }
+        // Byte by byte through the next four words, those the words at a time could not take,
+        // or through the last bytes.
+        const auto* const stop = at + std::min(end - at, static_cast<std::ptrdiff_t>(4 * wordSize));
+        for (; at != stop; ++at) {
+            if (!takeByte(state, *at)) {
+                scan.illFormed = true;
+                return false;
+            }
+        }
+    }
+    scan = {static_cast<std::uint8_t>(state.pending), static_cast<std::uint8_t>(state.lowest),
+            static_cast<std::uint8_t>(state.highest), false, state.multiByte};
+    return true;
+}
+
+TextEncoding encodingAtEnd(const EncodingScan& scan) {
+    const bool wellFormed = !scan.illFormed && scan.pending == 0;
+    return wellFormed && scan.holdsMultiByteCharacter ? TextEncoding::utf8
+                                                      : TextEncoding::windows1252;
+}
+
+// A continuation byte is 10xxxxxx. Each word's continuation bytes are marked by the low
+// bit of their byte and summed bytewise, which holds up to 255 words before a byte could
+// overflow. The bytes behind the last whole word are taken as the end of the last eight,
+// without those counted already.
+std::size_t countCharacters(std::string_view utf8) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    const auto continuationsOf = [](std::uint64_t word) {
+        return (word >> 7U) & ~(word >> 6U) & lowBitOfEveryByte;
+    };
+    if (size < wordSize) {
+        return static_cast<std::size_t>(std::count_if(
+            bytes, bytes + size, [](unsigned char byte) { return (byte & 0xC0U) != 0x80U; }));
+    }
+    constexpr std::size_t wordsPerSum = 255;
+    std::size_t continuations = 0;
+    std::size_t index = 0;
+    while (size - index >= wordSize) {
+        const std::size_t words = std::min((size - index) / wordSize, wordsPerSum);
+        std::uint64_t sums = 0;
+        for (const std::size_t last = index + words * wordSize; index != last; index += wordSize) {
+            sums += continuationsOf(wordAt(bytes + index));
+        }
+        continuations += sumOfBytes(sums);
+    }
+    if (index != size) {
+        const std::size_t start = size - wordSize;
+        const std::uint64_t fresh = ~std::uint64_t{0} << (8 * (index - start));
+        continuations += sumOfBytes(continuationsOf(wordAt(bytes + start)) & fresh);
+    }
+    return size - continuations;
+}
+
+}  // namespace ryk

@@ -1,0 +1,106 @@
+// What the program knows of character encodings: whether a text is UTF-8 or Windows-1252,
+// how many characters a UTF-8 text holds, and the UTF-8 form of each Windows-1252 byte.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace ryk {
+
+enum class TextEncoding {
+    windows1252,
+    utf8,
+};
+
+// ---- Telling UTF-8 from Windows-1252 -------------------------------------------------
+
+// The decision over the bytes of a text seen so far, carried from one block of the text to
+// the next, so that a character may be split between two blocks.
+struct EncodingScan {
+    std::uint8_t pending = 0;  // continuation bytes the current character still needs
+    // The range the next continuation byte must lie in: narrower than 80 to BF right after
+    // the leads whose forms could be overlong (E0, F0), a surrogate (ED) or too large (F4).
+    std::uint8_t lowest = 0x80;
+    std::uint8_t highest = 0xBF;
+    bool illFormed = false;
+    bool holdsMultiByteCharacter = false;
+};
+
+// Takes the next bytes of a text. Returns false once the text can no longer be UTF-8, so
+// that the caller need read no further.
+bool scanForUtf8(EncodingScan& scan, std::string_view bytes);
+
+// The encoding of a text whose bytes have all been scanned: UTF-8 when all of them form
+// well-formed UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF, no character
+// cut off at the end) and at least one character takes two or more bytes; Windows-1252
+// otherwise, so that a text of ASCII alone stays a Windows-1252 text.
+TextEncoding encodingAtEnd(const EncodingScan& scan);
+
+// ---- Counting UTF-8 characters -------------------------------------------------------
+
+// The number of characters of well-formed UTF-8: its bytes that do not continue a
+// character. Any other bytes are counted the same way.
+std::size_t countCharacters(std::string_view utf8);
+
+// ---- Windows-1252 in UTF-8 -----------------------------------------------------------
+
+// The character a Windows-1252 byte stands for; U+FFFD REPLACEMENT CHARACTER for the five
+// bytes Windows-1252 leaves undefined (81, 8D, 8F, 90, 9D). From A0 on the byte is the
+// code point, as in Latin-1.
+constexpr char32_t codePointOfWindows1252(unsigned char byte) {
+    constexpr std::array<char32_t, 32> from80To9F{
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,  //
+        0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    };
+    return byte >= 0x80 && byte < 0xA0 ? from80To9F.at(byte - 0x80U) : char32_t{byte};
+}
+
+// One character in UTF-8: one to four bytes.
+struct Utf8Form {
+    std::array<char, 4> bytes{};
+    std::size_t size = 0;
+
+    [[nodiscard]] constexpr std::string_view text() const { return {bytes.data(), size}; }
+};
+
+// The UTF-8 form of a code point below U+110000.
+constexpr Utf8Form utf8FormOf(char32_t codePoint) {
+    Utf8Form form;
+    const auto put = [&form](std::uint32_t byte) {
+        form.bytes.at(form.size++) = static_cast<char>(byte);
+    };
+    const auto continuation = [](char32_t point, unsigned shift) {
+        return 0x80U | ((point >> shift) & 0x3FU);
+    };
+    if (codePoint < 0x80) {
+        put(codePoint);
+    } else if (codePoint < 0x800) {
+        put(0xC0U | (codePoint >> 6U));
+        put(continuation(codePoint, 0));
+    } else if (codePoint < 0x10000) {
+        put(0xE0U | (codePoint >> 12U));
+        put(continuation(codePoint, 6));
+        put(continuation(codePoint, 0));
+    } else {
+        put(0xF0U | (codePoint >> 18U));
+        put(continuation(codePoint, 12));
+        put(continuation(codePoint, 6));
+        put(continuation(codePoint, 0));
+    }
+    return form;
+}
+
+// The UTF-8 form of every Windows-1252 byte, by byte.
+inline constexpr std::array<Utf8Form, 256> utf8FormsOfWindows1252 = [] {
+    std::array<Utf8Form, 256> forms{};
+    for (std::size_t byte = 0; byte < forms.size(); ++byte) {
+        forms.at(byte) = utf8FormOf(codePointOfWindows1252(static_cast<unsigned char>(byte)));
+    }
+    return forms;
+}();
+
+}  // namespace ryk

@@ -1,0 +1,224 @@
+#include "convert/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/plain_utf8.h"
+
+namespace ryk {
+namespace {
+
+TextEncoding encodingInChunks(const std::vector<std::string_view>& chunks) {
+    EncodingScan scan;
+    for (const std::string_view chunk : chunks) {
+        if (!scanForUtf8(scan, chunk)) {
+            break;
+        }
+    }
+    return encodingAtEnd(scan);
+}
+
+TextEncoding encodingOf(std::string_view text) { return encodingInChunks({text}); }
+
+struct DetectionCase {
+    const char* name;
+    std::string text;
+    TextEncoding expected;
+};
+
+void PrintTo(const DetectionCase& detection, std::ostream* stream) { *stream << detection.name; }
+
+class Detection : public testing::TestWithParam<DetectionCase> {};
+
+constexpr TextEncoding utf8 = TextEncoding::utf8;
+constexpr TextEncoding windows1252 = TextEncoding::windows1252;
+
+TEST_P(Detection, DecidesAsTheWholeTextShows) {
+    EXPECT_EQ(encodingOf(GetParam().text), GetParam().expected);
+}
+
+// A read block may end anywhere, also inside a character.
+TEST_P(Detection, DecidesAlikeWhereverTheTextIsSplit) {
+    const std::string_view text = GetParam().text;
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        EXPECT_EQ(encodingInChunks({text.substr(0, split), text.substr(split)}),
+                  GetParam().expected)
+            << "split at " << split;
+    }
+    std::vector<std::string_view> bytes;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        bytes.push_back(text.substr(index, 1));
+    }
+    EXPECT_EQ(encodingInChunks(bytes), GetParam().expected) << "byte by byte";
+}
+
+// The same text amid ASCII, so that it meets the word-at-a-time search at every alignment.
+TEST_P(Detection, DecidesAlikeAmidAscii) {
+    for (std::size_t before = 0; before < 40; ++before) {
+        const std::string text = std::string(before, 'a') + GetParam().text + std::string(40, 'z');
+        EXPECT_EQ(encodingOf(text), GetParam().expected) << before << " bytes before";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Detection,
+    testing::Values(DetectionCase{"Empty", "", windows1252},
+                    DetectionCase{"AsciiOnly", "Hallo Welt\r\nzweite Zeile\n", windows1252},
+                    DetectionCase{"TwoByteCharacters",
+                                  "Gr\xC3\xB6\xC3\x9F"
+                                  "e",
+                                  utf8},
+                    DetectionCase{"ThreeByteCharacter", "5 \xE2\x82\xAC", utf8},
+                    DetectionCase{"FourByteCharacter", "\xF0\x9F\x98\x80", utf8},
+                    DetectionCase{"HighestCodePoint", "\xF4\x8F\xBF\xBF", utf8},
+                    DetectionCase{"LastBeforeTheSurrogates", "\xED\x9F\xBF", utf8},
+                    DetectionCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", utf8},
+                    DetectionCase{"OverlongTwoBytes", "\xC0\xAF", windows1252},
+                    DetectionCase{"OverlongTwoBytesC1", "\xC1\xBF", windows1252},
+                    DetectionCase{"OverlongThreeBytes", "\xE0\x80\xAF", windows1252},
+                    DetectionCase{"OverlongFourBytes", "\xF0\x80\x80\xAF", windows1252},
+                    DetectionCase{"Surrogate", "\xED\xA0\x80", windows1252},
+                    DetectionCase{"AboveTheHighestCodePoint", "\xF4\x90\x80\x80", windows1252},
+                    DetectionCase{"LeadOfNoCharacter", "\xF5\x80\x80\x80", windows1252},
+                    DetectionCase{"ContinuationWithoutLead", "a\x80", windows1252},
+                    DetectionCase{"LeadBeforeAscii",
+                                  "\xC3"
+                                  "a",
+                                  windows1252},
+                    DetectionCase{"CutOffAtTheEnd", "abc\xE2\x82", windows1252},
+                    DetectionCase{"TwoByteLeadAtTheEnd", "abc\xC3", windows1252},
+                    DetectionCase{"Windows1252German",
+                                  "Gr\xF6\xDF"
+                                  "e \xC4rger",
+                                  windows1252},
+                    DetectionCase{"IllFormedAfterWellFormed", "\xC3\xA4 und \xE4", windows1252},
+                    // Text that was converted to UTF-8 twice: "ä" became "Ã¤", well-formed UTF-8 of
+                    // two characters. It is a UTF-8 text, and neither of them is an umlaut.
+                    DetectionCase{"MojibakeOfAnUmlaut", "\xC3\x83\xC2\xA4", utf8}),
+    [](const testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
+
+TEST(Detection, StopsAtTheFirstIllFormedSequence) {
+    EncodingScan scan;
+    EXPECT_TRUE(scanForUtf8(scan, "\xC3\xA4"));
+    EXPECT_FALSE(scanForUtf8(scan, "\xE4 und mehr"));
+    EXPECT_FALSE(scanForUtf8(scan, "\xC3\xA4"));
+    EXPECT_EQ(encodingAtEnd(scan), windows1252);
+}
+
+// ---- Against a plain decoder ----------------------------------------------------------
+
+TextEncoding decodedEncodingOf(std::string_view text) {
+    const std::optional<std::u32string> decoded = test::decodeUtf8(text);
+    const bool multiByte = decoded && decoded->size() != text.size();
+    return multiByte ? utf8 : windows1252;
+}
+
+// A lead byte and as many continuation bytes as it asks for, of any value: often an
+// overlong form, a surrogate or a code point above U+10FFFF.
+std::string nearMiss(std::mt19937& random) {
+    const auto lead = static_cast<unsigned char>(0xC0 + random() % 64);
+    std::string sequence(1, static_cast<char>(lead));
+    const std::size_t continuations = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    for (std::size_t count = 0; count < continuations; ++count) {
+        sequence += static_cast<char>(0x80 + random() % 64);
+    }
+    return sequence;
+}
+
+// Mostly well-formed characters of every length with now and then a stray byte or a near
+// miss, so that both answers come up often and the ill-formed byte falls anywhere.
+std::string randomText(std::mt19937& random) {
+    std::string text;
+    const std::size_t characters = random() % 60;
+    for (std::size_t count = 0; count < characters; ++count) {
+        const unsigned choice = random() % 100;
+        if (choice < 3) {
+            text += static_cast<char>(random() % 256);
+        } else if (choice < 8) {
+            text += nearMiss(random);
+        } else if (choice < 50) {
+            text += static_cast<char>(random() % 128);
+        } else {
+            const std::uint32_t point = random() % 0x110000;
+            if (point < 0xD800 || point > 0xDFFF) {
+                text += test::encodeUtf8(std::u32string(1, point));
+            }
+        }
+    }
+    return text;
+}
+
+TEST(Detection, AgreesWithAPlainDecoder) {
+    std::mt19937 random(12);
+    std::size_t utf8Texts = 0;
+    constexpr int texts = 20000;
+    for (int count = 0; count < texts; ++count) {
+        const std::string text = randomText(random);
+        const TextEncoding expected = decodedEncodingOf(text);
+        utf8Texts += expected == utf8 ? 1 : 0;
+        const std::size_t split = text.empty() ? 0 : random() % (text.size() + 1);
+        const std::string_view view = text;
+        ASSERT_EQ(encodingInChunks({view.substr(0, split), view.substr(split)}), expected)
+            << testing::PrintToString(text) << " split at " << split;
+    }
+    EXPECT_GT(utf8Texts, texts / 10);
+    EXPECT_LT(utf8Texts, texts - texts / 10);
+}
+
+// ---- Counting characters --------------------------------------------------------------
+
+TEST(CountCharacters, CountsCodePointsNotBytes) {
+    EXPECT_EQ(countCharacters(""), 0U);
+    EXPECT_EQ(countCharacters("Hallo"), 5U);
+    EXPECT_EQ(countCharacters("Gr\xC3\xB6\xC3\x9F"
+                              "e"),
+              5U);
+    EXPECT_EQ(countCharacters("\xEF\xBB\xBF"
+                              "a\xE2\x82\xAC\xF0\x9F\x98\x80"),
+              4U);
+    EXPECT_EQ(countCharacters("A\xCC\x88"), 2U);  // a letter and its combining diaeresis
+}
+
+// Long texts are counted in runs of words, each summed on its own.
+TEST(CountCharacters, CountsLongTextsOfMixedLengths) {
+    std::string text;
+    std::size_t characters = 0;
+    for (std::size_t round = 0; round < 5000; ++round) {
+        text += round % 3 == 0 ? "\xE4\xB8\xAD" : round % 3 == 1 ? "\xC3\xBC" : "x";
+        ++characters;
+        ASSERT_EQ(countCharacters(text), characters) << round;
+    }
+}
+
+// ---- Windows-1252 in UTF-8 ------------------------------------------------------------
+
+TEST(Windows1252InUtf8, GivesEveryByteItsCharacter) {
+    EXPECT_EQ(utf8FormsOfWindows1252.at('a').text(), "a");
+    EXPECT_EQ(utf8FormsOfWindows1252.at(0xE4).text(), "\xC3\xA4");
+    EXPECT_EQ(utf8FormsOfWindows1252.at(0xDF).text(), "\xC3\x9F");
+    EXPECT_EQ(utf8FormsOfWindows1252.at(0x80).text(), "\xE2\x82\xAC");
+    EXPECT_EQ(utf8FormsOfWindows1252.at(0x84).text(), "\xE2\x80\x9E");
+    EXPECT_EQ(utf8FormsOfWindows1252.at(0x9F).text(), "\xC5\xB8");
+    EXPECT_EQ(utf8FormsOfWindows1252.at(0xA0).text(), "\xC2\xA0");
+    EXPECT_EQ(utf8FormsOfWindows1252.at(0xFF).text(), "\xC3\xBF");
+    for (const unsigned undefined : {0x81U, 0x8DU, 0x8FU, 0x90U, 0x9DU}) {
+        EXPECT_EQ(utf8FormsOfWindows1252.at(undefined).text(), "\xEF\xBF\xBD") << undefined;
+    }
+}
+
+TEST(Windows1252InUtf8, EveryFormIsWellFormedUtf8) {
+    for (const Utf8Form& form : utf8FormsOfWindows1252) {
+        const std::optional<test::DecodedCharacter> decoded = test::decodeFirst(form.text());
+        ASSERT_TRUE(decoded.has_value()) << testing::PrintToString(form.text());
+        EXPECT_EQ(decoded->length, form.size);
+        EXPECT_EQ(test::encodeUtf8(std::u32string(1, decoded->codePoint)), form.text());
+    }
+}
+
+}  // namespace
+}  // namespace ryk
