@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 int main(int argumentCount, char* argumentVector[], char* environment[]) {
-    ryk::Console console{std::cout, std::cerr, ryk::platform::standardOutputIsInteractive()};
+    ryk::Console console{std::cout, std::cerr, ryk::platform::standardOutputIsInteractive(),
+                         ryk::platform::standardOutputShowsUtf8()};
     return ryk::runProgram(console, argumentCount, argumentVector, environment);
 }

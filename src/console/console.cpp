@@ -3,7 +3,16 @@
 namespace ryk {
 
 void handToStandardOutput(Console& console, std::string_view bytes) {
-    console.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (console.presentation != nullptr) {
+        console.presentation(console.out, bytes);
+    } else {
+        console.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+void presentStandardOutput(Console& console, Presentation presentation) {
+    drain(console.pending, toStandardOutput(console));
+    console.presentation = presentation;
 }
 
 void flush(Console& console) {

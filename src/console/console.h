@@ -20,16 +20,26 @@
 
 namespace ryk {
 
+// Writes bytes to a stream in the form in which the user is to see them.
+using Presentation = void (*)(std::ostream& out, std::string_view bytes);
+
 struct Console {
     std::ostream& out;
     std::ostream& err;
     bool flushEveryLine = false;
+    bool showsUtf8 = false;  // standard output is a terminal that shows UTF-8
+    // Set while standard output is shown in another form than its bytes; nothing: as they are.
+    Presentation presentation = nullptr;
     OutputBlock pending{};  // standard output not yet handed to the stream
 };
 
 // Hands bytes to standard output, after what is already there; out of line, as it is
 // called once a block.
 void handToStandardOutput(Console& console, std::string_view bytes);
+
+// Shows the standard output written from now on in the given form, or with nothing as its
+// bytes; what was written before keeps the form it was written in.
+void presentStandardOutput(Console& console, Presentation presentation);
 
 inline auto toStandardOutput(Console& console) {
     return [&console](std::string_view bytes) { handToStandardOutput(console, bytes); };

@@ -328,6 +328,22 @@ LineEnd convertLinesIn(Console& console, Conversion& conversion, int groupLimit,
     return end;
 }
 
+// Converts the lines of a Windows-1252 text. A terminal that shows UTF-8 shows their report
+// in the characters of Windows-1252, so that the user reads the umlauts rather than bytes
+// the terminal cannot show.
+LineEnd convertWindows1252Lines(Console& console, Conversion& conversion, int groupLimit,
+                                bool useEntities) {
+    if (!console.showsUtf8) {
+        return convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit,
+                                                         useEntities);
+    }
+    presentStandardOutput(console, writeWindows1252AsUtf8);
+    const LineEnd end =
+        convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit, useEntities);
+    presentStandardOutput(console, nullptr);
+    return end;
+}
+
 // How the lines of a file went.
 struct LinesConverted {
     LineEnd lastEnd = LineEnd::endOfInput;  // how the last line read ended
@@ -345,8 +361,7 @@ LinesConverted convertLines(Console& console, platform::TextFile& input, platfor
     if (encoding == TextEncoding::utf8) {
         end = convertLinesIn<TextEncoding::utf8>(console, conversion, groupLimit, useEntities);
     } else if (encoding) {
-        end =
-            convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit, useEntities);
+        end = convertWindows1252Lines(console, conversion, groupLimit, useEntities);
     }
     drain(conversion.converted.pending, toFile(conversion.converted));
     return {end, conversion.converted.allWritten};

@@ -224,4 +224,20 @@ std::size_t countCharacters(std::string_view utf8) {
     return size - continuations;
 }
 
+void writeWindows1252AsUtf8(std::ostream& out, std::string_view windows1252) {
+    const auto isHigh = [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; };
+    while (!windows1252.empty()) {
+        const auto ascii = static_cast<std::size_t>(
+            std::find_if(windows1252.begin(), windows1252.end(), isHigh) - windows1252.begin());
+        out.write(windows1252.data(), static_cast<std::streamsize>(ascii));
+        windows1252.remove_prefix(ascii);
+        if (!windows1252.empty()) {
+            const std::string_view form =
+                utf8FormsOfWindows1252.at(static_cast<unsigned char>(windows1252.front())).text();
+            out.write(form.data(), static_cast<std::streamsize>(form.size()));
+            windows1252.remove_prefix(1);
+        }
+    }
+}
+
 }  // namespace ryk

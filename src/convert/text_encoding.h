@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <string_view>
 
 namespace ryk {
@@ -102,5 +103,9 @@ inline constexpr std::array<Utf8Form, 256> utf8FormsOfWindows1252 = [] {
     }
     return forms;
 }();
+
+// Writes Windows-1252 text to out in UTF-8: each byte of 0x80 or more as the UTF-8 form of
+// its character, the others as they are.
+void writeWindows1252AsUtf8(std::ostream& out, std::string_view windows1252);
 
 }  // namespace ryk

@@ -32,6 +32,9 @@ struct ProcessRequest {
     // When set, the program cannot take more address space than this many bytes, so that
     // an allocation beyond it fails (POSIX only: its RLIMIT_AS).
     std::optional<std::size_t> addressSpaceLimit{};
+    // When set, standard output is an interactive terminal that passes every byte as it
+    // comes, and out is what it received (POSIX only: a pseudo-terminal).
+    bool outputToTerminal = false;
 };
 
 inline constexpr int killedStatus = 128 + 9;

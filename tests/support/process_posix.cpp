@@ -1,9 +1,14 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -14,11 +19,57 @@ namespace ryk::test {
 
 namespace {
 
-[[noreturn]] void becomeProgram(const ProcessRequest& request, const std::string& outPath,
-                                const std::string& errPath) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err =
-        request.mergeStreams ? out : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+int createForWriting(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+}
+
+// The controlling side of a pseudo-terminal, and the name of the side the program writes to.
+struct Terminal {
+    int controller = -1;
+    std::string side;
+};
+
+Terminal openTerminal() {
+    const int controller = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (controller < 0 || ::grantpt(controller) != 0 || ::unlockpt(controller) != 0) {
+        throw std::runtime_error("no pseudo-terminal");
+    }
+    return {controller, ::ptsname(controller)};
+}
+
+// Opens the program's side of the terminal, as its controlling terminal, without the output
+// processing that would turn a line feed into CR LF.
+int openTerminalSide(const Terminal& terminal) {
+    ::close(terminal.controller);
+    ::setsid();
+    const int side = ::open(terminal.side.c_str(), O_RDWR);
+    termios settings{};
+    if (side < 0 || ::tcgetattr(side, &settings) != 0) {
+        return -1;
+    }
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    return ::tcsetattr(side, TCSANOW, &settings) == 0 ? side : -1;
+}
+
+// Everything the program writes to the terminal, up to its end: then reading fails (EIO).
+std::string readUntilClosed(const Terminal& terminal) {
+    std::string received;
+    std::array<char, 4096> buffer{};
+    for (;;) {
+        const ssize_t count = ::read(terminal.controller, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        received.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    ::close(terminal.controller);
+    return received;
+}
+
+[[noreturn]] void becomeProgram(const ProcessRequest& request, int out, int err) {
     const int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
         ::dup2(err, 2) < 0 || ::chdir(request.workingDirectory.c_str()) != 0) {
@@ -58,12 +109,19 @@ ProcessResult runProcess(const ProcessRequest& request) {
     const TemporaryDirectory capture;
     const std::string outPath = (capture / "out").string();
     const std::string errPath = (capture / "err").string();
+    const std::optional<Terminal> terminal =
+        request.outputToTerminal ? std::optional(openTerminal()) : std::nullopt;
     const pid_t child = ::fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
-        becomeProgram(request, outPath, errPath);
+        const int out = terminal ? openTerminalSide(*terminal) : createForWriting(outPath);
+        becomeProgram(request, out, request.mergeStreams ? out : createForWriting(errPath));
+    }
+    ProcessResult result;
+    if (terminal) {
+        result.out = readUntilClosed(*terminal);
     }
     if (request.stopAfter) {
         std::this_thread::sleep_for(*request.stopAfter);
@@ -73,10 +131,11 @@ ProcessResult runProcess(const ProcessRequest& request) {
     struct rusage usage {};
     while (::wait4(child, &status, 0, &usage) < 0) {
     }
-    ProcessResult result;
     constexpr std::size_t kibibyte = 1024;  // the unit of ru_maxrss on Linux
     result.peakMemory = static_cast<std::size_t>(usage.ru_maxrss) * kibibyte;
-    result.out = readFile(outPath);
+    if (!terminal) {
+        result.out = readFile(outPath);
+    }
     result.err = request.mergeStreams ? std::string{} : readFile(errPath);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
