@@ -292,8 +292,7 @@ void reportGroup(Console& console, const OnePassWalk& walk, std::size_t group,
     commit(console, placePiece(at, found ? current.found : current.missed));
 }
 
-// The rewritten line is sized before it is built, and room left from a shorter line is
-// given back first, so that the two are never held at once.
+// The rewritten line is sized before it is built.
 std::string_view walkLongLine(Console& console, std::string_view line, WalkScratch& scratch,
                               const OnePassWalk& walk) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
@@ -306,14 +305,8 @@ std::string_view walkLongLine(Console& console, std::string_view line, WalkScrat
     }
     std::string_view rewritten = line;
     if (replaced) {
-        const std::size_t room = rewrittenSize + Piece::capacity;
-        if (scratch.line.size() < room) {
-            scratch.line.clear();
-            scratch.line.shrink_to_fit();
-            scratch.line.resize(room);
-        }
-        const char* const end = buildRewritten(walk, line, scratch.line.data());
-        rewritten = {scratch.line.data(), static_cast<std::size_t>(end - scratch.line.data())};
+        char* const out = roomForRewritten(scratch, rewrittenSize + Piece::capacity);
+        rewritten = {out, static_cast<std::size_t>(buildRewritten(walk, line, out) - out)};
     }
     for (std::size_t group = 0; group < walk.groupCount; ++group) {
         reportGroup(console, walk, group, bytes, line.size(), hits[group] != 0);

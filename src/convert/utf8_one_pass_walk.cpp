@@ -337,20 +337,20 @@ template <std::size_t Lanes>
 // The characters before a lead are counted as the bytes before it less the continuation
 // bytes that the leads before it have, which in well-formed UTF-8 are exactly the
 // continuation bytes before it. A lead is never the last byte of the line: it begins no
-// character there, and the pass does not take it.
-template <std::size_t Lanes>
-[[gnu::always_inline]] inline void takeLead(Utf8Pass& pass, Utf8Cursor& cursor, std::size_t index) {
+// character there, and the pass does not take it. A hit goes to take with its group, its
+// form, where it starts and ends and the continuation bytes before it.
+template <typename Take>
+[[gnu::always_inline]] inline void takeLead(const Utf8OnePassWalk& walk, Utf8Cursor& cursor,
+                                            std::size_t index, Take& take) {
     const std::size_t firstTwo = firstTwoBytes(cursor.in + index);
     const std::size_t continuationsBefore = cursor.continuations;
     cursor.continuations += continuationsAfterLead[firstTwo >> 8U];
-    const Utf8OnePassWalk& walk = pass.walk;
     const std::size_t entry = walk.byFirstTwoBytes[firstTwo];
     if (entry == 0) {
         return;
     }
     if (entry < markEntry) {
-        takeHit<Lanes>(pass, cursor, entry - 1, precomposedForm, index, index + 2,
-                       continuationsBefore);
+        take(cursor, entry - 1, precomposedForm, index, index + 2, continuationsBefore);
         return;
     }
     if (entry < byCharacter) {
@@ -358,15 +358,14 @@ template <std::size_t Lanes>
         const std::size_t groupPlusOne =
             letter < 0x80 ? walk.groupOfLetter[entry - markEntry][letter] : 0;
         if (groupPlusOne != 0) {
-            takeHit<Lanes>(pass, cursor, groupPlusOne - 1, decomposedForm, index - 1, index + 2,
-                           continuationsBefore);
+            take(cursor, groupPlusOne - 1, decomposedForm, index - 1, index + 2,
+                 continuationsBefore);
         }
         return;
     }
     const OnePassHit hit = hitByCharacter(walk, cursor, index, entry);
     if (hit.groupPlusOne != 0) {
-        takeHit<Lanes>(pass, cursor, hit.groupPlusOne - 1, hit.form, hit.start, hit.end,
-                       continuationsBefore);
+        take(cursor, hit.groupPlusOne - 1, hit.form, hit.start, hit.end, continuationsBefore);
     }
 }
 
@@ -397,24 +396,27 @@ std::uint64_t shortWordAt(const unsigned char* bytes, std::size_t count) {
 
 // Takes the leads among the fresh bytes of word, which starts at start: the bytes of 0x80
 // or more whose next bit is set too.
-template <std::size_t Lanes>
-[[gnu::always_inline]] inline void takeWord(Utf8Pass& pass, Utf8Cursor& cursor, std::size_t start,
-                                            std::uint64_t word, std::uint64_t fresh) {
+template <typename Take>
+[[gnu::always_inline]] inline void takeWord(const Utf8OnePassWalk& walk, Utf8Cursor& cursor,
+                                            std::size_t start, std::uint64_t word,
+                                            std::uint64_t fresh, Take& take) {
     const std::uint64_t leads = word & (word << 1U) & highBitOfEveryByte & fresh;
     for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
-        takeLead<Lanes>(pass, cursor, start + static_cast<unsigned>(std::countr_zero(rest)) / 8);
+        takeLead(walk, cursor, start + static_cast<unsigned>(std::countr_zero(rest)) / 8, take);
     }
 }
 
-// Every word but the last goes whole; the last is the end of the last eight bytes (or the
-// line, when it is shorter), without those already taken and without the line's last byte.
-template <std::size_t Lanes>
-void passOverLine(Utf8Pass& pass) {
-    Utf8Cursor cursor = pass.cursor;
+// Hands every hit of the line to take, in the order of the line, and counts the line's
+// continuation bytes in cursor. Every word but the last goes whole; the last is the end of
+// the last eight bytes (or the line, when it is shorter), without those already taken and
+// without the line's last byte.
+template <typename Take>
+[[gnu::always_inline]] inline void forEachHit(const Utf8OnePassWalk& walk, Utf8Cursor& cursor,
+                                              Take&& take) {
     const std::size_t size = cursor.size;
     std::size_t index = 0;
     for (; index + 8 < size; index += 8) {
-        takeWord<Lanes>(pass, cursor, index, wordAt(cursor.in + index), ~std::uint64_t{0});
+        takeWord(walk, cursor, index, wordAt(cursor.in + index), ~std::uint64_t{0}, take);
     }
     if (size > 1) {
         const std::size_t start = size < 8 ? 0 : size - 8;
@@ -422,13 +424,19 @@ void passOverLine(Utf8Pass& pass) {
             size < 8 ? shortWordAt(cursor.in, size) : wordAt(cursor.in + start);
         const std::uint64_t taken = ~(~std::uint64_t{0} << (8 * (index - start)));
         const std::uint64_t last = std::uint64_t{0xFF} << (8 * (size - 1 - start));
-        takeWord<Lanes>(pass, cursor, start, word, ~(taken | last));
+        takeWord(walk, cursor, start, word, ~(taken | last), take);
     }
-    pass.cursor = cursor;
 }
 
-bool takes(const Utf8OnePassWalk& walk, std::size_t lineSize) {
-    return walk.usable && lineSize <= bucketLineLimit;
+template <std::size_t Lanes>
+void passOverLine(Utf8Pass& pass) {
+    Utf8Cursor cursor = pass.cursor;
+    forEachHit(pass.walk, cursor,
+               [&pass](Utf8Cursor& at, std::size_t group, std::size_t form, std::size_t start,
+                       std::size_t end, std::size_t continuationsBefore) {
+                   takeHit<Lanes>(pass, at, group, form, start, end, continuationsBefore);
+               });
+    pass.cursor = cursor;
 }
 
 // Out of line, so that the pass gets the registers to itself.
@@ -463,21 +471,110 @@ bool takes(const Utf8OnePassWalk& walk, std::size_t lineSize) {
     return rewritten;
 }
 
+// ---- Lines longer than a bucket --------------------------------------------------------
+
+// What a line's hits make of it: how many each group has, and how long the rewritten line
+// and the line as read are.
+struct LineHits {
+    std::array<std::size_t, largestGroupCount> byGroup{};
+    std::size_t rewrittenSize = 0;
+    std::size_t characters = 0;
+};
+
+LineHits countHits(const Utf8OnePassWalk& walk, std::string_view line) {
+    LineHits hits;
+    hits.rewrittenSize = line.size();
+    Utf8Cursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size()};
+    forEachHit(walk, cursor,
+               [&](Utf8Cursor& /*at*/, std::size_t group, std::size_t /*form*/, std::size_t start,
+                   std::size_t end, std::size_t /*continuationsBefore*/) {
+                   ++hits.byGroup[group];
+                   hits.rewrittenSize += walk.groups[group].target.size - (end - start);
+               });
+    hits.characters = line.size() - cursor.continuations;
+    return hits;
+}
+
+// Builds the rewritten line at out, which has room for it and for the padding of a piece
+// and of a stretch behind it, and returns its end.
+char* buildRewritten(const Utf8OnePassWalk& walk, std::string_view line, char* out) {
+    Utf8Cursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(), out};
+    forEachHit(walk, cursor,
+               [&walk](Utf8Cursor& at, std::size_t group, std::size_t /*form*/, std::size_t start,
+                       std::size_t end, std::size_t /*continuationsBefore*/) {
+                   copyStretch(at, start);
+                   at.out = placePiece(at.out, walk.groups[group].target);
+                   at.copied = end;
+               });
+    std::memcpy(cursor.out, cursor.in + cursor.copied, line.size() - cursor.copied);
+    return cursor.out + (line.size() - cursor.copied);
+}
+
+// Reports the hits of one group in the order of the line, each at its character index plus
+// what the hits before it of this group and of the earlier ones have added, then its
+// backspaces.
+void reportGroup(Console& console, const Utf8OnePassWalk& walk, std::size_t group,
+                 std::string_view line, bool found) {
+    const Utf8OnePassGroup& current = walk.groups[group];
+    // Sign-extended, so that a negative growth adds up in the width of a position.
+    std::size_t growth = 0;
+    char* at = roomFor(console);
+    char* const end = blockEnd(console);
+    Utf8Cursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size()};
+    forEachHit(walk, cursor,
+               [&](Utf8Cursor& /*at*/, std::size_t hitGroup, std::size_t form, std::size_t start,
+                   std::size_t /*end*/, std::size_t continuationsBefore) {
+                   if (hitGroup == group) {
+                       at = placeHit(at, start - continuationsBefore + growth + 1,
+                                     current.reportEnd[form]);
+                       if (at >= end) {
+                           commit(console, at);
+                           at = roomFor(console);
+                       }
+                   }
+                   growth += static_cast<std::size_t>(
+                       static_cast<std::int32_t>(walk.groups[hitGroup].growthFor[form][group]));
+               });
+    commit(console, placePiece(at, found ? current.found : current.missed));
+}
+
+// A pass that counts the hits, one that builds the rewritten line in room sized for it
+// exactly, and one per group that reports the group's hits: nothing is held but the line
+// as read and its rewritten form.
+std::string_view walkLongLine(Console& console, std::string_view line, WalkScratch& scratch,
+                              const Utf8OnePassWalk& walk, const LineReporter& lineReporter) {
+    const LineHits hits = countHits(walk, line);
+    std::string_view rewritten = line;
+    if (std::ranges::any_of(hits.byGroup, [](std::size_t count) { return count != 0; })) {
+        char* const out =
+            roomForRewritten(scratch, hits.rewrittenSize + Piece::capacity + registerCopySize);
+        rewritten = {out, static_cast<std::size_t>(buildRewritten(walk, line, out) - out)};
+    }
+    reportLine(lineReporter, hits.characters);
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        reportGroup(console, walk, group, line, hits.byGroup[group] != 0);
+    }
+    return rewritten;
+}
+
 }  // namespace
 
-bool walksUtf8InOnePass(std::size_t lineSize, int groupLimit, TargetKind kind) {
-    return takes(onePassWalkFor(groupLimit, kind), lineSize);
+bool walksUtf8InOnePass(int groupLimit, TargetKind kind) {
+    return onePassWalkFor(groupLimit, kind).usable;
 }
 
 std::string_view walkUtf8InOnePass(Console& console, std::string_view line, WalkScratch& scratch,
                                    int groupLimit, TargetKind kind,
                                    const LineReporter& lineReporter) {
     const Utf8OnePassWalk& walk = onePassWalkFor(groupLimit, kind);
-    if (takes(walk, line.size())) [[likely]] {
+    if (!walk.usable) {
+        reportLine(lineReporter, countCharacters(line));
+        return walkStepByStep(console, line, scratch, groupLimit, kind, TextEncoding::utf8);
+    }
+    if (line.size() <= bucketLineLimit) [[likely]] {
         return walkLine(console, line, scratch, walk, lineReporter);
     }
-    reportLine(lineReporter, countCharacters(line));
-    return walkStepByStep(console, line, scratch, groupLimit, kind, TextEncoding::utf8);
+    return walkLongLine(console, line, scratch, walk, lineReporter);
 }
 
 }  // namespace ryk

@@ -2,13 +2,16 @@
 // src/convert/.
 //
 // It applies where every applied source is one character of two or more bytes, or an
-// ASCII letter and such a character (the combining mark of a decomposed letter), where no
-// target of an earlier group holds a later source's character or ends in its letter, and
-// to lines of at most bucketLineLimit bytes; other lines it hands to the step-by-step
-// walk. Each group then finds exactly the occurrences of its forms in the line as read, in
-// order, so one pass over the bytes that begin characters of two or more bytes finds the
-// hits of every group. Of well-formed UTF-8 it writes the same bytes as the step-by-step
-// walk: the same rewritten line and the same report.
+// ASCII letter and such a character (the combining mark of a decomposed letter), and where
+// no target of an earlier group holds a later source's character or ends in its letter;
+// other tables it hands to the step-by-step walk. Each group then finds exactly the
+// occurrences of its forms in the line as read, in order. A line of at most
+// bucketLineLimit bytes is walked in one pass over the bytes that begin characters of two
+// or more bytes, which finds the hits of every group and keeps their positions in a bucket
+// per group. A longer line is walked in a pass that counts the hits, one that builds the
+// rewritten line in room sized for it exactly, and one per group that reports the group's
+// hits. Of well-formed UTF-8 it writes the same bytes as the step-by-step walk: the same
+// rewritten line and the same report.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +24,9 @@
 
 namespace ryk {
 
-// Whether the walk in one pass takes a UTF-8 line of lineSize bytes for the groups up to
-// groupLimit with targets of kind.
-bool walksUtf8InOnePass(std::size_t lineSize, int groupLimit, TargetKind kind);
+// Whether the walk in one pass takes the UTF-8 lines for the groups up to groupLimit with
+// targets of kind.
+bool walksUtf8InOnePass(int groupLimit, TargetKind kind);
 
 // The replacement walk over one UTF-8 line, with the contract of replaceInUtf8Line: in one
 // pass where walksUtf8InOnePass, otherwise handed to the step-by-step walk.

@@ -139,6 +139,17 @@ inline constexpr std::size_t umlautLanes = 8;
 // Allocates the buckets of positions, once.
 void allocatePositions(WalkScratch& scratch);
 
+// Room of at least size bytes for a rewritten line in scratch. Room left from a shorter
+// line is given back first, so that the two are never held at once.
+inline char* roomForRewritten(WalkScratch& scratch, std::size_t size) {
+    if (scratch.line.size() < size) {
+        scratch.line.clear();
+        scratch.line.shrink_to_fit();
+        scratch.line.resize(size);
+    }
+    return scratch.line.data();
+}
+
 // Readies scratch for a line of lineSize bytes: the buckets of positions, and room for
 // every byte to become the longest target, with the padding of the last target and of the
 // last stretch behind it.

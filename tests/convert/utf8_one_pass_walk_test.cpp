@@ -97,8 +97,8 @@ TEST_P(Utf8Walk, TheWalkStepByStepWritesTheSameBytes) {
     EXPECT_EQ(captured.output(), expected.report);
 }
 
-// Lines over 64 KiB go to the walk step by step; ASCII behind the hits changes nothing of
-// the report.
+// Lines over 64 KiB are walked in a pass per group; ASCII behind the hits changes nothing
+// of the report.
 TEST_P(Utf8Walk, WalksALongLineAlike) {
     const Utf8WalkCase& expected = GetParam();
     const std::string padding(70000, 'x');
@@ -221,30 +221,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Utf8WalkCase>& info) { return std::string(info.param.name); });
 
 struct Applicability {
-    std::size_t lineSize;
     int groupLimit;
     bool walks;
 };
 
 // Up to group 10 every source is one character of two or more bytes; group 11 searches the
 // apostrophe.
-TEST(Utf8OnePassWalk, TakesLinesUpToItsLimitWhileEverySourceIsAMultiByteCharacter) {
+TEST(Utf8OnePassWalk, TakesTheLinesWhileEverySourceIsAMultiByteCharacter) {
     for (const TargetKind kind : targetKinds) {
         for (const Applicability& expected : {
-                 Applicability{10, 0, true},
-                 Applicability{10, 7, true},
-                 Applicability{bucketLineLimit, 7, true},
-                 Applicability{bucketLineLimit + 1, 7, false},
-                 Applicability{10, 10, true},
-                 Applicability{10, 11, false},
-                 Applicability{10, 19, false},
+                 Applicability{0, true},
+                 Applicability{7, true},
+                 Applicability{10, true},
+                 Applicability{11, false},
+                 Applicability{19, false},
              }) {
-            EXPECT_EQ(walksUtf8InOnePass(expected.lineSize, expected.groupLimit, kind),
-                      expected.walks)
-                << expected.lineSize << " bytes, group limit " << expected.groupLimit << ", kind "
-                << indexOf(kind);
+            EXPECT_EQ(walksUtf8InOnePass(expected.groupLimit, kind), expected.walks)
+                << "group limit " << expected.groupLimit << ", kind " << indexOf(kind);
         }
     }
+}
+
+// Longer than a bucket, a line is walked in a pass per group: the same bytes as the walk
+// step by step, for every table the walk takes, with hits of every group among characters
+// of every length.
+TEST(Utf8OnePassWalk, WalksLinesLongerThanABucketAsTheWalkStepByStep) {
+    const std::string everyGroup =
+        text({bigA, bigADecomposed, smallA, smallADecomposed, "Ã ", smallO, smallODecomposed,
+              " Ã", smallUDecomposed, "Ã¼", sharpS, " â¬ 5 mÂ² mÂ³", " â",
+              "daâ Â«", "hierÂ» ä¸­ð"});
+    const std::string line =
+        repeat(everyGroup, static_cast<int>(bucketLineLimit / everyGroup.size()) + 2);
+    int checkedLimits = 0;
+    for (int groupLimit = 0; groupLimit <= replacementGroupCount; ++groupLimit) {
+        for (const TargetKind kind : targetKinds) {
+            if (!walksUtf8InOnePass(groupLimit, kind)) {
+                continue;
+            }
+            ++checkedLimits;
+            test::CapturedConsole inOnePass;
+            test::CapturedConsole stepByStep;
+            WalkScratch scratch;
+            const LengthReport lengthReport{&inOnePass.console};
+            const std::string rewritten(walkUtf8InOnePass(
+                inOnePass.console, line, scratch, groupLimit, kind, lengthReporter(lengthReport)));
+            WalkScratch referenceScratch;
+            EXPECT_EQ(rewritten, walkStepByStep(stepByStep.console, line, referenceScratch,
+                                                groupLimit, kind, TextEncoding::utf8))
+                << "group limit " << groupLimit << ", kind " << indexOf(kind);
+            EXPECT_EQ(inOnePass.output(), lengthReportOf(line) + stepByStep.output())
+                << "group limit " << groupLimit << ", kind " << indexOf(kind);
+        }
+    }
+    EXPECT_EQ(checkedLimits, 2 * 11);  // 0 to 10, each with both kinds
 }
 
 // The walk looks at eight bytes at a time and at the end of a line at the last eight, which
