@@ -298,6 +298,29 @@ TEST(LongLines, ALongLineIsHeldOnlyAsReadAndRewritten) {
     EXPECT_TRUE(test::readFile(directory / "UmlMit.TXT") == line);
 }
 
+// The same for a UTF-8 line, where every group finds its umlaut in both forms among
+// characters of three bytes.
+TEST(LongLines, ALongUtf8LineIsHeldOnlyAsReadAndRewritten) {
+    if (!memoryIsMeasurable) {
+        GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+    }
+    const std::string umlauts =
+        "\xC3\x84\xC3\xA4\xC3\x96\xC3\xB6\xC3\x9C\xC3\xBC\xC3\x9F"
+        "a\xCC\x88U\xCC\x88\xE4\xB8\xAD";
+    const std::string entities =
+        "&Auml;&auml;&Ouml;&ouml;&Uuml;&uuml;&szlig;&auml;&Uuml;\xE4\xB8\xAD";
+    constexpr int count = 2'000'000;
+    const std::string line = test::repeat(umlauts, count);
+    test::TemporaryDirectory directory;
+    test::writeFile(directory / "UmlMit.TXT", line);
+    const test::ProcessResult result = test::runProgram({"/e"}, directory.path());
+    ASSERT_TRUE(result.peakMemory);
+    EXPECT_LE(*result.peakMemory, 64'000'000 + line.size() + entities.size() * count);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(test::readFile(directory / "UmlOhne.TXT") == test::repeat(entities, count));
+}
+
 // Where the rewritten line cannot be allocated, the line cannot be held: the conversion
 // ends with its message, and the program ends as always.
 TEST(LongLines, ALineWhoseRewrittenFormFindsNoMemoryIsReported) {
