@@ -495,10 +495,9 @@ LineHits countHits(const Utf8OnePassWalk& walk, std::string_view line) {
     return hits;
 }
 
-// Builds the rewritten line at out, which has room for it and for the padding of a piece
-// and of a stretch behind it, and returns its end.
-char* buildRewritten(const Utf8OnePassWalk& walk, std::string_view line, char* out) {
-    Utf8Cursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(), out};
+// Builds the rewritten line of the line at cursor, from cursor.out on, which has room for
+// it and for the padding of a piece and of a stretch behind it, and returns its end.
+char* buildRewritten(const Utf8OnePassWalk& walk, Utf8Cursor cursor) {
     forEachHit(walk, cursor,
                [&walk](Utf8Cursor& at, std::size_t group, std::size_t /*form*/, std::size_t start,
                        std::size_t end, std::size_t /*continuationsBefore*/) {
@@ -506,8 +505,8 @@ char* buildRewritten(const Utf8OnePassWalk& walk, std::string_view line, char* o
                    at.out = placePiece(at.out, walk.groups[group].target);
                    at.copied = end;
                });
-    std::memcpy(cursor.out, cursor.in + cursor.copied, line.size() - cursor.copied);
-    return cursor.out + (line.size() - cursor.copied);
+    std::memcpy(cursor.out, cursor.in + cursor.copied, cursor.size - cursor.copied);
+    return cursor.out + (cursor.size - cursor.copied);
 }
 
 // Reports the hits of one group in the order of the line, each at its character index plus
@@ -548,7 +547,9 @@ std::string_view walkLongLine(Console& console, std::string_view line, WalkScrat
     if (std::ranges::any_of(hits.byGroup, [](std::size_t count) { return count != 0; })) {
         char* const out =
             roomForRewritten(scratch, hits.rewrittenSize + Piece::capacity + registerCopySize);
-        rewritten = {out, static_cast<std::size_t>(buildRewritten(walk, line, out) - out)};
+        const Utf8Cursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+                                out};
+        rewritten = {out, static_cast<std::size_t>(buildRewritten(walk, cursor) - out)};
     }
     reportLine(lineReporter, hits.characters);
     for (std::size_t group = 0; group < walk.groupCount; ++group) {
