@@ -59,9 +59,18 @@ inline void commit(OutputBlock& block, const char* end, HandOn handOn) {
 // length: bytes[0, size) count.
 template <std::size_t Capacity>
 struct PaddedText {
+    static constexpr std::size_t capacity = Capacity;
     std::array<char, Capacity> bytes{};
     std::size_t size = 0;
 };
+
+// Copies the whole padded text, so at must have its capacity of room; returns the end of
+// the text.
+template <std::size_t Capacity>
+inline char* placePadded(char* at, const PaddedText<Capacity>& text) {
+    std::memcpy(at, text.bytes.data(), Capacity);
+    return at + text.size;
+}
 
 // Collects text, or hands it on directly when it is a block or more; the caller commits.
 template <typename HandOn>
@@ -92,9 +101,7 @@ inline void put(OutputBlock& block, std::string_view text, const PaddedText<Capa
                 HandOn handOn) {
     static_assert(Capacity <= outputRoomLimit, "a tail must fit the room of roomFor");
     collectOrHandOn(block, text, handOn);
-    char* at = roomFor(block);
-    std::memcpy(at, tail.bytes.data(), Capacity);
-    commit(block, at + tail.size, handOn);
+    commit(block, placePadded(roomFor(block), tail), handOn);
 }
 
 // Collects text, or hands it on directly when it is a block or more.

@@ -333,14 +333,15 @@ LineEnd convertLinesIn(Console& console, Conversion& conversion, int groupLimit,
 // the terminal cannot show.
 LineEnd convertWindows1252Lines(Console& console, Conversion& conversion, int groupLimit,
                                 bool useEntities) {
-    if (!console.showsUtf8) {
-        return convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit,
-                                                         useEntities);
+    const bool shownAsUtf8 = console.showsUtf8;
+    if (shownAsUtf8) {
+        presentStandardOutput(console, writeWindows1252AsUtf8);
     }
-    presentStandardOutput(console, writeWindows1252AsUtf8);
     const LineEnd end =
         convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit, useEntities);
-    presentStandardOutput(console, nullptr);
+    if (shownAsUtf8) {
+        presentStandardOutput(console, nullptr);
+    }
     return end;
 }
 

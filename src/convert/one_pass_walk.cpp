@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/byte_words.h"
 #include "convert/walk_engine.h"
 
 namespace ryk {
@@ -125,7 +126,7 @@ template <std::size_t Lanes>
     const std::uint32_t group = groupPlusOne - 1;
     const OnePassGroup& found = pass.walk.groups[group];
     copyStretch(pass, index);
-    pass.out = placePiece(pass.out, found.replacement.target);
+    pass.out = placePadded(pass.out, found.replacement.target);
     pass.copied = index + 1;
     // Its position in the line as its group sees it: earlier hits of later groups have not
     // been made yet.
@@ -136,16 +137,8 @@ template <std::size_t Lanes>
     }
 }
 
-// The bytes looked at together: one machine word.
-constexpr std::size_t wordSize = sizeof(std::uint64_t);
-constexpr std::uint64_t highBitOfEveryByte = 0x8080808080808080U;
-
 // The bits 0x80 of the wordSize bytes at bytes; the lowest is the first byte's.
-std::uint64_t highBitsOf(const unsigned char* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, wordSize);
-    return word & highBitOfEveryByte;
-}
+std::uint64_t highBitsOf(const unsigned char* bytes) { return wordAt(bytes) & highBitOfEveryByte; }
 
 // Hands take the index and the byte of every byte of the line that may be a source, in
 // the order of the line.
@@ -258,7 +251,7 @@ char* buildRewritten(const OnePassWalk& walk, std::string_view line, char* out) 
             return;
         }
         std::memcpy(out, line.data() + copied, index - copied);
-        out = placePiece(out + (index - copied), walk.groups[groupPlusOne - 1].replacement.target);
+        out = placePadded(out + (index - copied), walk.groups[groupPlusOne - 1].replacement.target);
         copied = index + 1;
     });
     std::memcpy(out, line.data() + copied, line.size() - copied);
@@ -289,7 +282,7 @@ void reportGroup(Console& console, const OnePassWalk& walk, std::size_t group,
         }
         growth += growthOf[byte];
     });
-    commit(console, placePiece(at, found ? current.found : current.missed));
+    commit(console, placePadded(at, found ? current.found : current.missed));
 }
 
 // The rewritten line is sized before it is built.

@@ -106,12 +106,6 @@ std::size_t rewrittenSize(HitSearch search, Hit first, const Piece& target) {
     return size;
 }
 
-// The length the report gives a stretch of the line.
-template <TextEncoding Encoding>
-std::size_t lengthOf(std::string_view stretch) {
-    return Encoding == TextEncoding::utf8 ? countCharacters(stretch) : stretch.size();
-}
-
 // Replaces every hit of step at or after searchPosition (an index into the line) by its
 // target and returns the search position that follows: the index behind the last inserted
 // target, or the given one when nothing was found. The rewritten line is built in one pass
@@ -133,12 +127,12 @@ std::size_t replaceSource(Console& console, std::string_view& line, std::string&
     char* out = begin;
     std::memcpy(out, line.data(), hit.index);
     out += hit.index;
-    std::size_t position = lengthOf<Encoding>(line.substr(0, hit.index));
+    std::size_t position = reportedLength(line.substr(0, hit.index), Encoding);
     std::size_t nextSearchPosition = 0;
     for (;;) {
         const SourceForm& form = step.forms.at(hit.form);
         commit(console, placeHit(roomFor(console), position + 1, form.reportEnd.at(indexOf(kind))));
-        out = placePiece(out, target);
+        out = placePadded(out, target);
         position += step.length.at(indexOf(kind));
         nextSearchPosition = static_cast<std::size_t>(out - begin);
         const std::size_t rest = endOf(search, hit);
@@ -149,7 +143,7 @@ std::size_t replaceSource(Console& console, std::string_view& line, std::string&
         if (hit.index == none) {
             break;
         }
-        position += lengthOf<Encoding>(stretch);
+        position += reportedLength(stretch, Encoding);
     }
     into.resize(size);
     line = into;

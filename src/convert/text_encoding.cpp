@@ -7,27 +7,13 @@
 #include <bit>
 #include <cstring>
 
+#include "convert/byte_words.h"
+
 namespace ryk {
 
 namespace {
 
-constexpr std::size_t wordSize = sizeof(std::uint64_t);
-constexpr std::uint64_t highBitOfEveryByte = 0x8080808080808080U;
 constexpr std::uint64_t lowBitOfEveryByte = 0x0101010101010101U;
-
-// Eight bytes as one word, the first byte in the lowest bits.
-std::uint64_t wordAt(const unsigned char* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, wordSize);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (std::size_t byte = 0; byte < wordSize; ++byte, word >>= 8U) {
-            swapped = (swapped << 8U) | (word & 0xFFU);
-        }
-        word = swapped;
-    }
-    return word;
-}
 
 // What a byte of 0x80 or more allows to follow it when it begins a character.
 struct LeadRule {

@@ -45,6 +45,12 @@ TextEncoding encodingAtEnd(const EncodingScan& scan);
 // character. Any other bytes are counted the same way.
 std::size_t countCharacters(std::string_view utf8);
 
+// The length the report gives a text in encoding: its characters in UTF-8, its bytes in
+// Windows-1252.
+inline std::size_t reportedLength(std::string_view text, TextEncoding encoding) {
+    return encoding == TextEncoding::utf8 ? countCharacters(text) : text.size();
+}
+
 // ---- Windows-1252 in UTF-8 -----------------------------------------------------------
 
 // The character a Windows-1252 byte stands for; U+FFFD REPLACEMENT CHARACTER for the five

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/byte_words.h"
+
 namespace ryk {
 
 namespace {
@@ -322,7 +324,7 @@ template <std::size_t Lanes>
     const Utf8OnePassGroup& found = pass.walk.groups[group];
     copyStretch(cursor, start);
 
-    cursor.out = placePiece(cursor.out, found.target);
+    cursor.out = placePadded(cursor.out, found.target);
     cursor.copied = end;
     // Its position in the line as its group sees it: earlier hits of later groups have not
     // been made yet.
@@ -367,22 +369,6 @@ template <typename Take>
     if (hit.groupPlusOne != 0) {
         take(cursor, hit.groupPlusOne - 1, hit.form, hit.start, hit.end, continuationsBefore);
     }
-}
-
-constexpr std::uint64_t highBitOfEveryByte = 0x8080808080808080U;
-
-// Eight bytes of the line as one word, the first byte in the lowest bits.
-std::uint64_t wordAt(const unsigned char* bytes) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t swapped = 0;
-        for (std::size_t byte = 0; byte < sizeof word; ++byte, word >>= 8U) {
-            swapped = (swapped << 8U) | (word & 0xFFU);
-        }
-        word = swapped;
-    }
-    return word;
 }
 
 // Fewer than eight bytes as the start of a word, the rest zero.
@@ -502,7 +488,7 @@ char* buildRewritten(const Utf8OnePassWalk& walk, Utf8Cursor cursor) {
                [&walk](Utf8Cursor& at, std::size_t group, std::size_t /*form*/, std::size_t start,
                        std::size_t end, std::size_t /*continuationsBefore*/) {
                    copyStretch(at, start);
-                   at.out = placePiece(at.out, walk.groups[group].target);
+                   at.out = placePadded(at.out, walk.groups[group].target);
                    at.copied = end;
                });
     std::memcpy(cursor.out, cursor.in + cursor.copied, cursor.size - cursor.copied);
@@ -534,7 +520,7 @@ void reportGroup(Console& console, const Utf8OnePassWalk& walk, std::size_t grou
                    growth += static_cast<std::size_t>(
                        static_cast<std::int32_t>(walk.groups[hitGroup].growthFor[form][group]));
                });
-    commit(console, placePiece(at, found ? current.found : current.missed));
+    commit(console, placePadded(at, found ? current.found : current.missed));
 }
 
 // A pass that counts the hits, one that builds the rewritten line in room sized for it

@@ -17,18 +17,13 @@ std::size_t anchorOf(std::string_view text) {
     return high == text.end() ? 0 : static_cast<std::size_t>(high - text.begin());
 }
 
-// The length the report gives a text of a table for texts in encoding.
-std::size_t lengthOf(std::string_view text, TextEncoding encoding) {
-    return encoding == TextEncoding::utf8 ? countCharacters(text) : text.size();
-}
-
 SourceForm formOf(std::string_view text,
                   const std::array<std::string_view, targetKinds.size()>& targets,
                   TextEncoding encoding) {
     SourceForm form;
     form.text = text;
     form.anchor = anchorOf(text);
-    form.length = lengthOf(text, encoding);
+    form.length = reportedLength(text, encoding);
     for (const TargetKind kind : targetKinds) {
         form.reportEnd.at(indexOf(kind)) = pieceOf(
             {reportEndOpening, text, reportEndArrow, targets.at(indexOf(kind)), reportEndClosing});
@@ -53,7 +48,7 @@ std::vector<WalkStep> prepareWalk(const std::array<ReplacementEntry, 60>& table,
         for (const TargetKind kind : targetKinds) {
             targets.at(indexOf(kind)) = table[plainEntry + indexOf(kind)].text;
             step.target.at(indexOf(kind)) = pieceOf({targets.at(indexOf(kind))});
-            step.length.at(indexOf(kind)) = lengthOf(targets.at(indexOf(kind)), encoding);
+            step.length.at(indexOf(kind)) = reportedLength(targets.at(indexOf(kind)), encoding);
         }
         step.groupId = entry.groupId;
         step.startsGroup = index == plainEntry + targetKinds.size();

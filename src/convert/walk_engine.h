@@ -39,25 +39,13 @@ inline constexpr std::size_t longestReportEnd = reportEndOpening.size() + replac
                                                 reportEndArrow.size() + replacementTextCapacity +
                                                 reportEndClosing.size();
 
-// A short text padded to a fixed size, so that it is copied as one block whatever its
-// length: a hit costs a few block copies instead of a copy per piece.
-struct Piece {
-    // The longest report end, in whole register copies.
-    static constexpr std::size_t capacity =
-        (longestReportEnd + registerCopySize - 1) / registerCopySize * registerCopySize;
-    std::array<char, capacity> bytes{};
-    std::size_t size = 0;
-};
+// A piece of the report or of a rewritten line, padded so that a hit costs a few block
+// copies instead of a copy per piece: the longest report end, in whole register copies.
+using Piece =
+    PaddedText<(longestReportEnd + registerCopySize - 1) / registerCopySize * registerCopySize>;
 
 // The parts one after the other; together they must not exceed Piece::capacity.
 Piece pieceOf(std::initializer_list<std::string_view> parts);
-
-// Copies the whole piece, so at must have Piece::capacity bytes of room; returns the end of
-// its text.
-inline char* placePiece(char* at, const Piece& piece) {
-    std::memcpy(at, piece.bytes.data(), Piece::capacity);
-    return at + piece.size;
-}
 
 // A source entry is searched for in one or two forms: its text, and for an umlaut of the
 // UTF-8 table also the same letter decomposed. Where both stand, the one that comes first
@@ -108,7 +96,7 @@ static_assert(hitOpening.size() + numberRoom + Piece::capacity <= outputRoomLimi
                                              const Piece& reportEnd) {
     at = placeText(at, hitOpening);
     at = placeCount(at, position);
-    return placePiece(at, reportEnd);
+    return placePadded(at, reportEnd);
 }
 
 // The step-by-step walk over one line of a text in encoding, with the contract of
@@ -205,7 +193,7 @@ void reportInOnePass(Console& console, const Pass& pass, PlaceHitOf placeHitOf) 
             at = placeHitOf(at, current, *hit);
             keepInBlock();
         }
-        at = placePiece(at, last != first ? current.found : current.missed);
+        at = placePadded(at, last != first ? current.found : current.missed);
         keepInBlock();
     }
     commit(console, at);

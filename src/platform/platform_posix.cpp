@@ -232,8 +232,7 @@ TextFileHandle openForReading(const std::string& path) {
 // file the flag changes nothing, so it can stay.
 TextFileHandle openEntryForReading(const Folder& folder, const std::string& name) {
     TextFileHandle file = openDescriptor(folder.descriptor, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    struct stat status {};
-    if (file && (::fstat(file->descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+    if (file && !isRegularFile(*file)) {
         return nullptr;
     }
     return file;

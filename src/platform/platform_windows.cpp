@@ -167,9 +167,7 @@ TextFileHandle openForReading(const std::string& path) { return openStream(path,
 // A device is refused before anything is read from it.
 TextFileHandle openEntryForReading(const Folder& folder, const std::string& name) {
     TextFileHandle file = openForReading(entryPath(folder, name));
-    struct _stat64 status {};
-    if (file &&
-        (_fstat64(_fileno(file->stream), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)) {
+    if (file && !isRegularFile(*file)) {
         return nullptr;
     }
     return file;
