@@ -108,18 +108,22 @@ TEST_F(Cascade, DeletionsAreNotCounted) {
     EXPECT_TRUE(fs::is_empty(directory.path()));
 }
 
-TEST_F(Cascade, ABackupThatCannotBeDeletedBlocksTheNewerOne) {
-    fs::create_directory(directory / "x.TMP");
-    file("x.TMP/inhalt", "bleibt");
-    file("x.BAK", "auch");
-    EXPECT_EQ(cascade(), 0);
-    const std::string output = captured.output();
+// x.TMP cannot go, so x.BAK keeps its name.
+void expectRotationOfXBlocked(const std::string& output) {
     EXPECT_NE(
         output.find("\nx.TMP\n- Datei x.TMP vom Typ .TMP loeschen.\n  Datei nicht loeschbar!\n"),
         std::string::npos);
     EXPECT_NE(output.find("\nx.BAK\n- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
                           "  Datei konnte nicht umbenannt werden!!\n"),
               std::string::npos);
+}
+
+TEST_F(Cascade, ABackupThatCannotBeDeletedBlocksTheNewerOne) {
+    fs::create_directory(directory / "x.TMP");
+    file("x.TMP/inhalt", "bleibt");
+    file("x.BAK", "auch");
+    EXPECT_EQ(cascade(), 0);
+    expectRotationOfXBlocked(captured.output());
     EXPECT_EQ(test::readFile(directory / "x.TMP/inhalt"), "bleibt");
     EXPECT_EQ(test::readFile(directory / "x.BAK"), "auch");
 }
@@ -147,13 +151,7 @@ TEST_F(Cascade, AWriteProtectedBackupIsNotDeletedAndBlocksTheNewerOne) {
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(cascade(), 0);
-    const std::string output = captured.output();
-    EXPECT_NE(
-        output.find("\nx.TMP\n- Datei x.TMP vom Typ .TMP loeschen.\n  Datei nicht loeschbar!\n"),
-        std::string::npos);
-    EXPECT_NE(output.find("\nx.BAK\n- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
-                          "  Datei konnte nicht umbenannt werden!!\n"),
-              std::string::npos);
+    expectRotationOfXBlocked(captured.output());
     EXPECT_EQ(test::readFile(directory / "x.TMP"), "alt");
     EXPECT_EQ(test::readFile(directory / "x.BAK"), "neuer");
     fs::permissions(directory / "x.TMP", fs::perms::owner_write, fs::perm_options::add);

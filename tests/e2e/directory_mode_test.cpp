@@ -201,21 +201,24 @@ TEST_F(DirectoryMode, ShortNamesAreOnlyNamed) {
     EXPECT_TRUE(contains(result.out, test::inTextMode("\n.TXT\n")));
 }
 
+// x.TMP cannot go, so x.BAK keeps its name, and x.TXT cannot take it.
+void expectRotationOfXBlocked(const std::string& out) {
+    EXPECT_TRUE(contains(out, test::inTextMode("- Datei x.TMP vom Typ .TMP loeschen.\n"
+                                               "  Datei nicht loeschbar!\n")));
+    EXPECT_TRUE(contains(out, test::inTextMode("- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
+                                               "  Datei konnte nicht umbenannt werden!!\n")));
+    EXPECT_TRUE(contains(
+        out, test::inTextMode("x.TXT\n- Datei x.TXT vom Typ .TXT in *.BAK umbenennen.\n"
+                              "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n")));
+}
+
 TEST_F(DirectoryMode, ABackupThatSurvivesTheCascadeKeepsTheTextUntouched) {
     fs::create_directory(target / "x.TMP");
     file("x.TMP/inhalt", "ganz alt");
     file("x.BAK", "alt");
     file("x.TXT", "neu \xE4");
     const test::ProcessResult result = runOnTarget();
-    EXPECT_TRUE(contains(result.out, test::inTextMode("- Datei x.TMP vom Typ .TMP loeschen.\n"
-                                                      "  Datei nicht loeschbar!\n")));
-    EXPECT_TRUE(
-        contains(result.out, test::inTextMode("- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
-                                              "  Datei konnte nicht umbenannt werden!!\n")));
-    EXPECT_TRUE(contains(
-        result.out,
-        test::inTextMode("x.TXT\n- Datei x.TXT vom Typ .TXT in *.BAK umbenennen.\n"
-                         "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n")));
+    expectRotationOfXBlocked(result.out);
     EXPECT_EQ(content("x.TXT"), "neu \xE4");
     EXPECT_EQ(content("x.BAK"), "alt");
     EXPECT_EQ(content("x.TMP/inhalt"), "ganz alt");
@@ -246,15 +249,7 @@ TEST_F(DirectoryMode, AWriteProtectedOldBackupIsKeptAndBlocksTheRotation) {
                     fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     const test::ProcessResult result = runOnTarget();
-    EXPECT_TRUE(contains(result.out, test::inTextMode("- Datei x.TMP vom Typ .TMP loeschen.\n"
-                                                      "  Datei nicht loeschbar!\n")));
-    EXPECT_TRUE(
-        contains(result.out, test::inTextMode("- Datei x.BAK vom Typ *.BAK in *.TMP umbenennen.\n"
-                                              "  Datei konnte nicht umbenannt werden!!\n")));
-    EXPECT_TRUE(contains(
-        result.out,
-        test::inTextMode("x.TXT\n- Datei x.TXT vom Typ .TXT in *.BAK umbenennen.\n"
-                         "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n")));
+    expectRotationOfXBlocked(result.out);
     EXPECT_EQ(result.err, "");
     fs::permissions(target / "x.TMP", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(filesIn(target),
