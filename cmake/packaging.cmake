@@ -48,6 +48,22 @@ set(CPACK_PACKAGE_HOMEPAGE_URL ${RYK_HOMEPAGE})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
+# The same tree gives the same package byte for byte: CPack dates every file of the archives
+# by SOURCE_DATE_EPOCH, which is taken from the environment when given, else from the last
+# commit, and set for cpack by the project's configuration file that it reads when it runs.
+set(RYK_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+if(RYK_SOURCE_DATE_EPOCH STREQUAL "")
+  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE RYK_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE status ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    set(RYK_SOURCE_DATE_EPOCH "")
+  endif()
+endif()
+configure_file(cmake/cpack_project_config.cmake.in ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake
+               @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
+
 if(WIN32)
   install(TARGETS ryk RUNTIME DESTINATION .)
   install(FILES doc/Ryk.TXT LICENSE DESTINATION .)
@@ -68,7 +84,7 @@ else()
   install(FILES ${generated}/en/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${generated}/de/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
   # The help document under the name the help switch of the program "ryk" looks for.
-  install(FILES doc/linux/ryk.TXT README.md ${generated}/copyright
+  install(FILES doc/linux/ryk.TXT ${generated}/copyright
                 ${generated}/changelog.gz ${generated}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -17,6 +17,15 @@ set(package ${WORK_DIR}/package/ryk_1.140_amd64.deb)
 if(NOT EXISTS ${package})
   message(FATAL_ERROR "no package named ryk_1.140_amd64.deb in ${WORK_DIR}/package")
 endif()
+# A second run of the same tree gives the same package byte for byte.
+run_or_fail("cpack again" cpack -G DEB --config ${BUILD_DIR}/CPackConfig.cmake
+            -B ${WORK_DIR}/again)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${package}
+                        ${WORK_DIR}/again/ryk_1.140_amd64.deb RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+  message(FATAL_ERROR "two cpack runs of the same tree gave different packages")
+endif()
+
 set(root ${WORK_DIR}/root)
 run_or_fail("dpkg -x" dpkg -x ${package} ${root})
 
@@ -27,6 +36,10 @@ foreach(expected usr/bin/ryk usr/share/man/man1/ryk.1.gz usr/share/man/de/man1/r
     message(FATAL_ERROR "not in the package: ${expected}")
   endif()
 endforeach()
+# The developers' notes stay in the source tree.
+if(EXISTS ${root}/usr/share/doc/ryk/README.md)
+  message(FATAL_ERROR "the package installs the developers' README.md")
+endif()
 
 # The Linux help document: UTF-8 with LF line ends.
 file(READ ${root}/usr/share/doc/ryk/ryk.TXT help_document)
