@@ -81,6 +81,13 @@ else()
   add_custom_target(ryk_documents ALL DEPENDS ${compressed})
 
   install(TARGETS ryk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The compiler's name and version in .comment are of no use in the installed program, and
+  # strip keeps them; Debian's own packaging removes them as well.
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/ryk\")")
+  # What lintian reports of the package that is known and explained in the file itself.
+  install(FILES packaging/debian/lintian-overrides RENAME ryk
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
   install(FILES ${generated}/en/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${generated}/de/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
   # The help document under the name the help switch of the program "ryk" looks for.
