@@ -157,6 +157,11 @@ int runProgram(Console& console, int argumentCount, char** argumentVector, char*
         static_cast<void>(convertFile(console, options.groupLimit, options.useEntities,
                                       "UmlMit.TXT", "UmlOhne.TXT"));
     }
+    // The conversion's output ends without a line end; on a terminal the shell's prompt
+    // would stand on its last line. A pipe or a file gets the bytes as they are.
+    if (console.flushEveryLine) {
+        endLine(console);
+    }
     flush(console);
     return 0;
 }

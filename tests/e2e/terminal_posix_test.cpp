@@ -1,6 +1,7 @@
 // The report on an interactive terminal: where the locale shows UTF-8, a Windows-1252 text's
 // report shows its characters in UTF-8; everything else reaches the terminal as it reaches
-// a pipe, and the rewritten file is the same either way.
+// a pipe, but for the line end after the last line, and the rewritten file is the same
+// either way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,7 +58,8 @@ TEST_P(TerminalReport, ShowsWhatThePipeReceivesInTheTerminalsCharacters) {
     const test::ProcessResult shown = run(true);
     EXPECT_EQ(shown.status, 0);
     EXPECT_EQ(shown.err, piped.err);
-    EXPECT_EQ(shown.out, replacedEverywhere(piped.out, terminalCase.shownAs));
+    // On the terminal the last line is ended, so that the shell's prompt gets a line of its own.
+    EXPECT_EQ(shown.out, replacedEverywhere(piped.out, terminalCase.shownAs) + "\n");
     EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), writtenForThePipe);
 }
 
