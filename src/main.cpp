@@ -5,7 +5,13 @@
 #include "platform/platform.h"
 
 int main(int argumentCount, char* argumentVector[], char* environment[]) {
-    ryk::Console console{std::cout, std::cerr, ryk::platform::standardOutputIsInteractive(),
+    // A console that takes characters gets its own stream in place of the standard stream.
+    const ryk::platform::ConsoleStreams consoles = ryk::platform::openConsoleStreams();
+    ryk::Console console{consoles.output ? *consoles.output : std::cout,
+                         consoles.error ? *consoles.error : std::cerr,
+                         ryk::platform::standardOutputIsInteractive(),
                          ryk::platform::standardOutputShowsUtf8()};
+    console.ownTextOnOutput = consoles.output ? consoles.ownText : nullptr;
+    console.ownTextOnError = consoles.error ? consoles.ownText : nullptr;
     return ryk::runProgram(console, argumentCount, argumentVector, environment);
 }

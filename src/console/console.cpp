@@ -2,12 +2,25 @@
 
 namespace ryk {
 
-void handToStandardOutput(Console& console, std::string_view bytes) {
-    if (console.presentation != nullptr) {
-        console.presentation(console.out, bytes);
+namespace {
+
+void writeIn(Presentation presentation, std::ostream& out, std::string_view bytes) {
+    if (presentation != nullptr) {
+        presentation(out, bytes);
     } else {
-        console.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        writeAsTheyAre(out, bytes);
     }
+}
+
+}  // namespace
+
+void writeAsTheyAre(std::ostream& out, std::string_view bytes) {
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void handToStandardOutput(Console& console, std::string_view bytes) {
+    writeIn(console.presentation != nullptr ? console.presentation : console.ownTextOnOutput,
+            console.out, bytes);
 }
 
 void presentStandardOutput(Console& console, Presentation presentation) {
@@ -29,7 +42,7 @@ void endLine(Console& console) {
 
 void writeError(Console& console, std::string_view message) {
     flush(console);
-    console.err.write(message.data(), static_cast<std::streamsize>(message.size()));
+    writeIn(console.ownTextOnError, console.err, message);
     console.err.flush();
 }
 

@@ -27,18 +27,28 @@ struct Console {
     std::ostream& out;
     std::ostream& err;
     bool flushEveryLine = false;
-    bool showsUtf8 = false;  // standard output is a terminal that shows UTF-8
-    // Set while standard output is shown in another form than its bytes; nothing: as they are.
+    bool showsUtf8 = false;  // standard output shows UTF-8 as characters (a terminal, a console)
+    // How the program's own texts, the file names in them included, reach each stream;
+    // nothing: as their bytes. A console that is given characters in UTF-8 needs the names
+    // in it too, whatever code page the system names files in.
+    Presentation ownTextOnOutput = nullptr;
+    Presentation ownTextOnError = nullptr;
+    // Set while standard output shows a text's report in another form than the program's own
+    // texts; nothing: as those.
     Presentation presentation = nullptr;
     OutputBlock pending{};  // standard output not yet handed to the stream
 };
+
+// The presentation of bytes that are to be shown as they are, where the program's own texts
+// are not: the report of a UTF-8 text on a console that is given UTF-8.
+void writeAsTheyAre(std::ostream& out, std::string_view bytes);
 
 // Hands bytes to standard output, after what is already there; out of line, as it is
 // called once a block.
 void handToStandardOutput(Console& console, std::string_view bytes);
 
-// Shows the standard output written from now on in the given form, or with nothing as its
-// bytes; what was written before keeps the form it was written in.
+// Shows the standard output written from now on in the given form, or with nothing as the
+// program's own texts; what was written before keeps the form it was written in.
 void presentStandardOutput(Console& console, Presentation presentation);
 
 inline auto toStandardOutput(Console& console) {

@@ -328,18 +328,25 @@ LineEnd convertLinesIn(Console& console, Conversion& conversion, int groupLimit,
     return end;
 }
 
-// Converts the lines of a Windows-1252 text. A terminal that shows UTF-8 shows their report
-// in the characters of Windows-1252, so that the user reads the umlauts rather than bytes
-// the terminal cannot show.
-LineEnd convertWindows1252Lines(Console& console, Conversion& conversion, int groupLimit,
-                                bool useEntities) {
-    const bool shownAsUtf8 = console.showsUtf8;
-    if (shownAsUtf8) {
-        presentStandardOutput(console, writeWindows1252AsUtf8);
+// How a terminal or console that shows UTF-8 shows the report of a text: a Windows-1252
+// text in the characters of Windows-1252, so that the user reads the umlauts rather than
+// bytes the terminal cannot show; a UTF-8 text as its bytes.
+Presentation reportPresentation(TextEncoding encoding) {
+    return encoding == TextEncoding::windows1252 ? writeWindows1252AsUtf8 : writeAsTheyAre;
+}
+
+// Converts the lines of a text in its encoding, with their report in its presentation.
+LineEnd convertLinesOf(TextEncoding encoding, Console& console, Conversion& conversion,
+                       int groupLimit, bool useEntities) {
+    if (console.showsUtf8) {
+        presentStandardOutput(console, reportPresentation(encoding));
     }
     const LineEnd end =
-        convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit, useEntities);
-    if (shownAsUtf8) {
+        encoding == TextEncoding::utf8
+            ? convertLinesIn<TextEncoding::utf8>(console, conversion, groupLimit, useEntities)
+            : convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit,
+                                                        useEntities);
+    if (console.showsUtf8) {
         presentStandardOutput(console, nullptr);
     }
     return end;
@@ -358,12 +365,9 @@ LinesConverted convertLines(Console& console, platform::TextFile& input, platfor
                             const platform::TextFileOperations& operations) {
     Conversion conversion{{input, operations}, {output, operations}};
     const std::optional<TextEncoding> encoding = decideEncoding(conversion.reader);
-    LineEnd end = LineEnd::readError;
-    if (encoding == TextEncoding::utf8) {
-        end = convertLinesIn<TextEncoding::utf8>(console, conversion, groupLimit, useEntities);
-    } else if (encoding) {
-        end = convertWindows1252Lines(console, conversion, groupLimit, useEntities);
-    }
+    const LineEnd end =
+        encoding ? convertLinesOf(*encoding, console, conversion, groupLimit, useEntities)
+                 : LineEnd::readError;
     drain(conversion.converted.pending, toFile(conversion.converted));
     return {end, conversion.converted.allWritten};
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -21,15 +22,31 @@ char pathSeparator();
 // directory mode touches nothing) when HOME is unset or empty.
 std::string defaultTargetDirectory();
 
-// True when standard output is an interactive terminal, so that every finished
-// console line should reach the user at once.
+// True when standard output is an interactive terminal (on Windows a console), so that
+// every finished console line should reach the user at once.
 bool standardOutputIsInteractive();
 
 // True when standard output is an interactive terminal that shows UTF-8: on POSIX, when
-// the character set of the user's locale (LC_CTYPE from the environment) is UTF-8. The
-// program's own locale stays "C". Always false on Windows, whose console is given the
-// bytes of the texts as they are.
+// the character set of the user's locale (LC_CTYPE from the environment) is UTF-8 (the
+// program's own locale stays "C"); on Windows, when it is a console, which the stream of
+// openConsoleStreams gives the characters of the UTF-8 written to it.
 bool standardOutputShowsUtf8();
+
+// Writes text to out in another form, as a console is to show it.
+using TextPresentation = void (*)(std::ostream& out, std::string_view text);
+
+// The standard streams that are consoles taking characters rather than bytes: on Windows,
+// each standard stream that is a console (GetConsoleMode succeeds on its handle) as a stream
+// that shows the UTF-8 written to it as its characters (WriteConsoleW, whatever the
+// console's code page), a line feed as CR LF and a backspace as a step back, and ownText,
+// which puts the program's own texts, whose file names are in the system's code page, into
+// UTF-8. On POSIX nothing: a terminal takes the bytes as they are.
+struct ConsoleStreams {
+    std::unique_ptr<std::ostream> output;  // nothing when standard output is no console
+    std::unique_ptr<std::ostream> error;   // nothing when standard error is no console
+    TextPresentation ownText = nullptr;
+};
+ConsoleStreams openConsoleStreams();
 
 // Absolute form of a path, resolved against the current directory. Windows uses the
 // runtime's full-path function; POSIX joins the current directory and the path and

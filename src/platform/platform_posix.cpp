@@ -80,6 +80,8 @@ std::string defaultTargetDirectory() {
 
 bool standardOutputIsInteractive() { return ::isatty(STDOUT_FILENO) == 1; }
 
+ConsoleStreams openConsoleStreams() { return {}; }
+
 // The locale is only asked for its character set and then set back, so that nothing else
 // of the program (toupper in the suffix test, above all) ever depends on it.
 bool standardOutputShowsUtf8() {

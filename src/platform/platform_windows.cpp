@@ -12,8 +12,14 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <streambuf>
+
+#include "console/console_characters.h"
 
 namespace ryk::platform {
 
@@ -69,15 +75,134 @@ bool hasAttribute(DWORD attributes, DWORD attribute) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & attribute) != 0;
 }
 
+// The console that a standard handle is, or nothing.
+HANDLE consoleOf(DWORD standardHandle) {
+    HANDLE handle = GetStdHandle(standardHandle);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0
+               ? handle
+               : nullptr;
+}
+
+// Shows the UTF-8 written to it on a console as characters. A console given bytes shows
+// them in its output code page (850 on a German Windows), so neither the Windows-1252 bytes
+// of a text nor UTF-8 would read right; WriteConsoleW takes the characters themselves.
+class ConsoleCharacters final : public std::streambuf {
+public:
+    explicit ConsoleCharacters(HANDLE console) : console_(console) { keep(0); }
+    ConsoleCharacters(const ConsoleCharacters&) = delete;
+    ConsoleCharacters& operator=(const ConsoleCharacters&) = delete;
+    ~ConsoleCharacters() override { show(true); }
+
+protected:
+    int_type overflow(int_type character) override {
+        if (!show(false)) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(character, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(character);
+            pbump(1);
+        }
+        return traits_type::not_eof(character);
+    }
+
+    int sync() override { return show(false) ? 0 : -1; }
+
+private:
+    // Shows what is pending, but for a character whose last bytes are still to come unless
+    // atEnd, and keeps that for the next time.
+    bool show(bool atEnd) {
+        const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        std::u16string characters;
+        const std::size_t taken = appendUtf16Of(pending, atEnd, characters);
+        const bool shown = writeCharacters(characters);
+        std::memmove(bytes_.data(), pending.data() + taken, pending.size() - taken);
+        keep(pending.size() - taken);
+        return shown;
+    }
+
+    // A line feed as CR LF, as the runtime's text mode writes it.
+    bool writeCharacters(std::u16string_view characters) {
+        std::wstring shown;
+        shown.reserve(characters.size() + characters.size() / 8);
+        for (const char16_t character : characters) {
+            if (character == u'\n') {
+                shown.push_back(L'\r');
+            }
+            shown.push_back(static_cast<wchar_t>(character));
+        }
+        std::wstring_view rest = shown;
+        while (!rest.empty()) {
+            DWORD written = 0;
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1U << 14U));
+            if (WriteConsoleW(console_, rest.data(), chunk, &written, nullptr) == 0 ||
+                written == 0) {
+                return false;
+            }
+            rest.remove_prefix(written);
+        }
+        return true;
+    }
+
+    void keep(std::size_t pendingBytes) {
+        setp(bytes_.data(), bytes_.data() + bytes_.size());
+        pbump(static_cast<int>(pendingBytes));
+    }
+
+    HANDLE console_;
+    std::array<char, 1U << 14U> bytes_{};
+};
+
+// A stream over a ConsoleCharacters buffer, which it owns.
+class ConsoleStream final : public std::ostream {
+public:
+    explicit ConsoleStream(HANDLE console) : std::ostream(nullptr), characters_(console) {
+        rdbuf(&characters_);
+    }
+
+private:
+    ConsoleCharacters characters_;
+};
+
+std::unique_ptr<std::ostream> consoleStreamOf(DWORD standardHandle) {
+    HANDLE console = consoleOf(standardHandle);
+    return console != nullptr ? std::make_unique<ConsoleStream>(console) : nullptr;
+}
+
+// File names are bytes in the system's code page (the ANSI code page); a console stream
+// takes UTF-8.
+void writeSystemTextAsUtf8(std::ostream& out, std::string_view text) {
+    const auto isAscii = [](char byte) { return static_cast<unsigned char>(byte) < 0x80; };
+    if (std::all_of(text.begin(), text.end(), isAscii)) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return;
+    }
+    const auto size = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size)));
+    const auto wideSize = static_cast<int>(wide.size());
+    const int utf8Size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
+    out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+}
+
 }  // namespace
 
 char pathSeparator() { return '\\'; }
 
 std::string defaultTargetDirectory() { return "C:\\Tmp"; }
 
-bool standardOutputIsInteractive() { return _isatty(_fileno(stdout)) != 0; }
+bool standardOutputIsInteractive() { return consoleOf(STD_OUTPUT_HANDLE) != nullptr; }
 
-bool standardOutputShowsUtf8() { return false; }
+bool standardOutputShowsUtf8() { return standardOutputIsInteractive(); }
+
+ConsoleStreams openConsoleStreams() {
+    return {consoleStreamOf(STD_OUTPUT_HANDLE), consoleStreamOf(STD_ERROR_HANDLE),
+            writeSystemTextAsUtf8};
+}
 
 std::string absolutePath(const std::string& path) {
     if (path.empty()) {

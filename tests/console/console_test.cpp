@@ -68,5 +68,24 @@ TEST(Console, WritesNumbersInDecimalWithoutPadding) {
     EXPECT_EQ(out.str(), "0 -42 18446744073709551615");
 }
 
+void writeBracketed(std::ostream& out, std::string_view bytes) { out << '[' << bytes << ']'; }
+void writeBraced(std::ostream& out, std::string_view bytes) { out << '{' << bytes << '}'; }
+
+TEST(Console, ShowsTheProgramsOwnTextsInTheirFormAndAReportInItsOwn) {
+    std::ostringstream out;
+    std::ostringstream err;
+    Console console{out, err};
+    console.ownTextOnOutput = writeBracketed;
+    console.ownTextOnError = writeBraced;
+    write(console, "Kopf");
+    presentStandardOutput(console, writeAsTheyAre);
+    write(console, "Zeile");
+    presentStandardOutput(console, nullptr);
+    write(console, "Ende");
+    writeError(console, "Fehler");
+    EXPECT_EQ(out.str(), "[Kopf]Zeile[Ende]");
+    EXPECT_EQ(err.str(), "{Fehler}");
+}
+
 }  // namespace
 }  // namespace ryk
