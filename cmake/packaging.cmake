@@ -90,12 +90,15 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
   install(FILES ${generated}/en/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${generated}/de/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
-  # The help document under the name the help switch of the program "ryk" looks for.
-  install(FILES doc/linux/ryk.TXT ${generated}/copyright
-                ${generated}/changelog.gz ${generated}/changelog.Debian.gz
+  # The help document under the name the help switch of the program "ryk" looks for, where
+  # the program finds it when the current directory has none.
+  install(FILES doc/linux/ryk.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/ryk)
+  install(FILES ${generated}/copyright ${generated}/changelog.gz ${generated}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   set(CPACK_GENERATOR DEB)
+  # The package installs where the program looks for its help document.
+  set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${RYK_MAINTAINER})
   set(CPACK_DEBIAN_PACKAGE_SECTION text)

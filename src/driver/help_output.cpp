@@ -54,7 +54,15 @@ void openHelpDocument(std::array<char, 16>& programFileName,
         programFileName[extension] = '\0';
     }
     const std::string name(fieldText(programFileName));
-    operations.open(name + (canBeRead(name + ".PDF") ? ".PDF" : ".TXT"));
+    if (canBeRead(name + ".PDF")) {
+        operations.open(name + ".PDF");
+    } else if (canBeRead(name + ".TXT") || operations.installed.empty() ||
+               !canBeRead(operations.installed)) {
+        operations.open(name + ".TXT");
+    } else {
+        // Neither is here: the document the program was installed with rather than nothing.
+        operations.open(operations.installed);
+    }
 }
 
 }  // namespace ryk

@@ -16,7 +16,8 @@ void printEnvironmentAndParameters(Console& console, int argumentCount,
                                    const std::vector<std::string>& arguments, char** environment);
 
 // Cuts the program file name at its last "." (in place), then opens name.PDF when it can be
-// read and name.TXT otherwise, both in the current directory. Writes nothing.
+// read and name.TXT otherwise, both in the current directory; when neither can be read, the
+// installed help document if there is one that can. Writes nothing.
 void openHelpDocument(std::array<char, 16>& programFileName,
                       const platform::DocumentOperations& operations = {});
 

@@ -130,11 +130,16 @@ void rewindListing(Listing& listing);
 
 // ---- Documents ---------------------------------------------------------------------
 
-// Opens a document of the current directory with the application the desktop associates
-// with it, and returns when the opener has done so. Never hands a command line to a shell,
-// so no character of the name can run anything. Reports nothing when no opener exists or
-// when it fails.
+// Opens a document, of the current directory unless its name is an absolute path, with the
+// application the desktop associates with it, and returns when the opener has done so.
+// Never hands a command line to a shell, so no character of the name can run anything.
+// Reports nothing when no opener exists or when it fails.
 void openDocument(const std::string& documentName);
+
+// The help document that the installed program comes with, as an absolute path fixed when
+// the program was built (on POSIX the Linux help document in the installation's data
+// folder); empty where the help document is looked for beside the program alone (Windows).
+std::string installedHelpDocument();
 
 // ---- Text files --------------------------------------------------------------------
 // Read and written in binary on every system: every byte of a file reaches the program
@@ -221,9 +226,11 @@ struct FileOperations {
         replace = replaceEntry;
 };
 
-// The help document's opener, so that a test can record what would be opened.
+// The help document's opener and the installed help document, so that a test can record
+// what would be opened and put the installed document where it likes.
 struct DocumentOperations {
     std::function<void(const std::string& documentName)> open = openDocument;
+    std::string installed = installedHelpDocument();
 };
 
 }  // namespace ryk::platform

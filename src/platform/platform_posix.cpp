@@ -188,11 +188,11 @@ bool linkEntry(const Folder& folder, const std::string& existing, const std::str
            0;
 }
 
-// xdg-open, found through PATH, gets the name as its one argument, prefixed with "./" so
-// that it is always a file of the current directory and never an option or an address.
-// Its console output is not ours to show.
+// xdg-open, found through PATH, gets the name as its one argument, a relative one prefixed
+// with "./", so that it is always a file and never an option or an address. Its console
+// output is not ours to show.
 void openDocument(const std::string& documentName) {
-    std::string document = "./" + documentName;
+    std::string document = documentName.starts_with('/') ? documentName : "./" + documentName;
     std::string opener = "xdg-open";
     std::array<char*, 3> arguments{opener.data(), document.data(), nullptr};
     posix_spawn_file_actions_t actions;
@@ -211,6 +211,8 @@ void openDocument(const std::string& documentName) {
     }
     posix_spawn_file_actions_destroy(&actions);
 }
+
+std::string installedHelpDocument() { return RYK_INSTALLED_HELP_DOCUMENT; }
 
 std::string_view systemLineEnd() { return "\n"; }
 

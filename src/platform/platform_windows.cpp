@@ -276,6 +276,9 @@ void openDocument(const std::string& documentName) {
     ShellExecuteA(nullptr, "open", documentName.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+// The zip puts the help document beside the program, where the help switch looks for it.
+std::string installedHelpDocument() { return {}; }
+
 std::string_view systemLineEnd() { return "\r\n"; }
 
 void TextFileCloser::operator()(TextFile* file) const noexcept {

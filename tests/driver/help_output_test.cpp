@@ -64,15 +64,24 @@ TEST(EnvironmentListing, AddressesAreLowerCaseWithoutLeadingZeros) {
     EXPECT_EQ(captured.output(), "0xabcdef0 0x0");
 }
 
+// Which help documents are there: in the current directory, and the installed one.
+struct DocumentsPresent {
+    bool pdf = false;
+    bool text = false;
+    bool installed = false;
+};
+
 struct DocumentCase {
     std::string programFileName;
-    bool pdfPresent;
+    DocumentsPresent present;
     std::string shortened;
-    std::string opened;
+    std::string opened;  // "installed" for the installed document
 };
 
 void PrintTo(const DocumentCase& document, std::ostream* stream) {
-    *stream << document.programFileName << (document.pdfPresent ? " with PDF" : "");
+    *stream << document.programFileName << (document.present.pdf ? " with PDF" : "")
+            << (document.present.text ? " with text" : "")
+            << (document.present.installed ? " installed" : "");
 }
 
 class HelpDocument : public testing::TestWithParam<DocumentCase> {
@@ -81,29 +90,43 @@ protected:
     test::TemporaryDirectory directory;
 };
 
-TEST_P(HelpDocument, LosesTheExtensionAndOpensThePdfOrElseTheText) {
+TEST_P(HelpDocument, LosesTheExtensionAndOpensThePdfOrElseTheTextOrElseTheInstalledOne) {
     const DocumentCase& document = GetParam();
-    std::filesystem::current_path(directory.path());
-    if (document.pdfPresent) {
-        test::writeFile(directory / (document.shortened + ".PDF"), "%PDF");
+    std::filesystem::create_directories(directory / "current");
+    std::filesystem::current_path(directory / "current");
+    if (document.present.pdf) {
+        test::writeFile(directory / "current" / (document.shortened + ".PDF"), "%PDF");
+    }
+    if (document.present.text) {
+        test::writeFile(directory / "current" / (document.shortened + ".TXT"), "Hilfe");
+    }
+    const std::string installed = (directory / "installed.TXT").string();
+    if (document.present.installed) {
+        test::writeFile(installed, "Hilfe");
     }
     std::array<char, 16> name{};
     setFieldText(name, document.programFileName);
     std::vector<std::string> opened;
     platform::DocumentOperations recording;
     recording.open = [&opened](const std::string& file) { opened.push_back(file); };
+    recording.installed = installed;
     openHelpDocument(name, recording);
     EXPECT_EQ(fieldText(name), document.shortened);
-    EXPECT_EQ(opened, std::vector<std::string>{document.opened});
+    EXPECT_EQ(opened, std::vector<std::string>{document.opened == "installed" ? installed
+                                                                              : document.opened});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HelpDocument,
-                         testing::Values(DocumentCase{"Ryk.exe", false, "Ryk", "Ryk.TXT"},
-                                         DocumentCase{"Ryk.exe", true, "Ryk", "Ryk.PDF"},
-                                         DocumentCase{"a.b.exe", false, "a.b", "a.b.TXT"},
-                                         DocumentCase{"a.b.exe", true, "a.b", "a.b.PDF"},
-                                         DocumentCase{"ryk", false, "ryk", "ryk.TXT"},
-                                         DocumentCase{".exe", false, "", ".TXT"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpDocument,
+    testing::Values(DocumentCase{"Ryk.exe", {}, "Ryk", "Ryk.TXT"},
+                    DocumentCase{"Ryk.exe", {.pdf = true}, "Ryk", "Ryk.PDF"},
+                    DocumentCase{"a.b.exe", {}, "a.b", "a.b.TXT"},
+                    DocumentCase{"a.b.exe", {.pdf = true}, "a.b", "a.b.PDF"},
+                    DocumentCase{"ryk", {}, "ryk", "ryk.TXT"}, DocumentCase{".exe", {}, "", ".TXT"},
+                    // The installed document only when the current directory has neither.
+                    DocumentCase{"ryk", {.installed = true}, "ryk", "installed"},
+                    DocumentCase{"ryk", {.text = true, .installed = true}, "ryk", "ryk.TXT"},
+                    DocumentCase{"ryk", {.pdf = true, .installed = true}, "ryk", "ryk.PDF"}));
 
 TEST(HelpDocumentAgain, CutsTheNameLeftByTheFirstRequest) {
     std::array<char, 16> name{};
@@ -111,6 +134,7 @@ TEST(HelpDocumentAgain, CutsTheNameLeftByTheFirstRequest) {
     std::vector<std::string> opened;
     platform::DocumentOperations recording;
     recording.open = [&opened](const std::string& file) { opened.push_back(file); };
+    recording.installed.clear();
     openHelpDocument(name, recording);
     openHelpDocument(name, recording);
     EXPECT_EQ(fieldText(name), "a");

@@ -1,6 +1,6 @@
 # Builds the Debian package of the build, unpacks it into a scratch root, runs the unpacked
 # program on the shipped example and reads both manual pages with man. Called by ctest
-# with BUILD_DIR, SOURCE_DIR and WORK_DIR.
+# with BUILD_DIR, SOURCE_DIR, WORK_DIR and INSTALLED_HELP_DOCUMENT.
 file(REMOVE_RECURSE ${WORK_DIR})
 
 function(run_or_fail what)
@@ -30,7 +30,7 @@ set(root ${WORK_DIR}/root)
 run_or_fail("dpkg -x" dpkg -x ${package} ${root})
 
 foreach(expected usr/bin/ryk usr/share/man/man1/ryk.1.gz usr/share/man/de/man1/ryk.1.gz
-                 usr/share/doc/ryk/ryk.TXT usr/share/doc/ryk/copyright
+                 usr/share/ryk/ryk.TXT usr/share/doc/ryk/copyright
                  usr/share/doc/ryk/changelog.Debian.gz usr/share/doc/ryk/changelog.gz)
   if(NOT EXISTS ${root}/${expected})
     message(FATAL_ERROR "not in the package: ${expected}")
@@ -42,11 +42,16 @@ if(EXISTS ${root}/usr/share/doc/ryk/README.md)
 endif()
 
 # The Linux help document: UTF-8 with LF line ends.
-file(READ ${root}/usr/share/doc/ryk/ryk.TXT help_document)
+file(READ ${root}/usr/share/ryk/ryk.TXT help_document)
 string(FIND "${help_document}" "\r" carriage_return)
 string(FIND "${help_document}" "Verzeichnis-Modus im Vorgabeverzeichnis $HOME/Tmp" linux_default)
 if(NOT carriage_return EQUAL -1 OR linux_default EQUAL -1)
   message(FATAL_ERROR "ryk.TXT in the package is not the Linux help document")
+endif()
+# The help document that the program opens when the current directory has none is where
+# the package puts it.
+if(NOT EXISTS ${root}${INSTALLED_HELP_DOCUMENT})
+  message(FATAL_ERROR "the package has no ${INSTALLED_HELP_DOCUMENT}, which ryk /h opens")
 endif()
 
 file(COPY ${SOURCE_DIR}/examples/UmlMit.TXT DESTINATION ${WORK_DIR}/run)

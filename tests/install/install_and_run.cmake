@@ -8,7 +8,7 @@ if(NOT installed EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(expected bin/ryk share/man/man1/ryk.1.gz share/man/de/man1/ryk.1.gz
-                 share/doc/ryk/ryk.TXT share/doc/ryk/copyright)
+                 share/ryk/ryk.TXT share/doc/ryk/copyright)
   if(NOT EXISTS ${prefix}/${expected})
     message(FATAL_ERROR "not installed: ${expected}")
   endif()
