@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 
 int main(int argumentCount, char* argumentVector[], char* environment[]) {
+    ryk::platform::openClosedStandardStreams();
+    ryk::platform::keepRunningWhenWritesFail();
     ryk::Console console{std::cout, std::cerr, ryk::platform::standardOutputIsInteractive(),
                          ryk::platform::standardOutputShowsUtf8()};
     return ryk::runProgram(console, argumentCount, argumentVector, environment);
