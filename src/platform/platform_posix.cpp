@@ -126,7 +126,10 @@ std::string absolutePath(const std::string& path) {
 
 namespace {
 
-bool isClosed(int descriptor) { return ::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF; }
+bool isClosed(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) != 0 && errno == EBADF;
+}
 
 }  // namespace
 
