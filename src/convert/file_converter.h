@@ -52,9 +52,8 @@ struct FileOpeners {
 };
 
 // The same conversion on the files the openers give, reported in the same words; an input
-// that is standard output or error is refused alike. The
-// output is closed at the end and left as it is, whatever the result: what becomes of it is
-// the caller's to decide.
+// that is standard output or error is refused alike. The output is closed at the end and
+// left as it is, whatever the result: what becomes of it is the caller's to decide.
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                                            const FileOpeners& files,
                                            const platform::TextFileOperations& operations = {});

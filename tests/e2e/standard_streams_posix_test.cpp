@@ -67,6 +67,30 @@ TEST_F(StandardStreamsPosix, AReaderThatGoesAwayEndsOnlyTheReport) {
     EXPECT_TRUE(test::readFile(directory / "UmlOhne.TXT") == convertedText);
 }
 
+// After the first write that fails the report ends: the program's system calls, traced,
+// show no write to standard output after it.
+TEST_F(StandardStreamsPosix, AfterAFailedWriteNothingMoreGoesToStandardOutput) {
+    if (!fs::exists("/usr/bin/strace")) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    test::writeFile(directory / "UmlMit.TXT", text);
+    const test::ProcessResult result =
+        runInShell(R"(/usr/bin/strace -qq -e trace=write -o trace "$0" | head -c 10 > head)");
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> writes;
+    for (const std::string& line : test::splitAt(test::readFile(directory / "trace"), '\n')) {
+        if (line.starts_with("write(1,")) {
+            writes.push_back(line);
+        }
+    }
+    const auto failed = std::find_if(writes.begin(), writes.end(), [](const std::string& line) {
+        return line.find("= -1 EPIPE") != std::string::npos;
+    });
+    ASSERT_NE(failed, writes.end());
+    EXPECT_EQ(failed + 1, writes.end()) << writes.end() - failed - 1 << " writes after it";
+    EXPECT_TRUE(test::readFile(directory / "UmlOhne.TXT") == convertedText);
+}
+
 TEST_F(StandardStreamsPosix, AReaderThatGoesAwayInDirectoryModeLeavesEveryTextConverted) {
     const fs::path folder = directory / "F";
     fs::create_directory(folder);
