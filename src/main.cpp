@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 
 int main(int argumentCount, char* argumentVector[], char* environment[]) {
+    ryk::platform::openClosedStandardStreams();
+    ryk::platform::keepRunningWhenWritesFail();
     // A console that takes characters gets its own stream in place of the standard stream.
     const ryk::platform::ConsoleStreams consoles = ryk::platform::openConsoleStreams();
     ryk::Console console{consoles.output ? *consoles.output : std::cout,

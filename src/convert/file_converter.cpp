@@ -251,6 +251,8 @@ struct LineReport {
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
+// The report must never feed a conversion, nor a conversion the report.
+constexpr std::string_view isStandardStream = " ist die Standardausgabe und wurde NICHT geoeffnet!";
 
 // Refuses an output that is the input itself, since opening it for writing would truncate
 // the input before a line of it was read.
@@ -260,6 +262,10 @@ platform::TextFileHandle openOutputBesideInput(Console& console, const platform:
     if (platform::namesOpenFile(outputPath, input)) {
         reportFileProblem(console, outputPath,
                           " ist dieselbe Datei wie " + inputPath + " und wurde NICHT geoeffnet!");
+        return nullptr;
+    }
+    if (platform::namesStandardOutputOrError(outputPath)) {
+        reportFileProblem(console, outputPath, isStandardStream);
         return nullptr;
     }
     platform::TextFileHandle output = platform::openForWriting(outputPath);
@@ -372,7 +378,8 @@ LinesConverted convertLines(Console& console, platform::TextFile& input, platfor
     return {end, conversion.converted.allWritten};
 }
 
-// Writes the heading, then opens the input with open, reporting when it cannot be opened.
+// Writes the heading, then opens the input with open, reporting when it cannot be opened or
+// is standard output or error.
 template <typename Open>
 platform::TextFileHandle openInputAfterHeading(Console& console, const std::string& inputPath,
                                                const Open& open) {
@@ -381,6 +388,9 @@ platform::TextFileHandle openInputAfterHeading(Console& console, const std::stri
     platform::TextFileHandle input = open();
     if (!input) {
         reportFileProblem(console, inputPath, notOpened);
+    } else if (platform::isStandardOutputOrError(*input)) {
+        reportFileProblem(console, inputPath, isStandardStream);
+        return nullptr;
     }
     return input;
 }

@@ -16,7 +16,8 @@ enum class ConversionResult {
     // Every line was read up to the end of the input, every rewritten byte was stored and
     // the output was closed: the output holds the whole rewritten text.
     completed,
-    // The input or the output could not be opened, or the output is the input itself:
+    // The input or the output could not be opened, the output is the input itself, or
+    // either is standard output or error:
     // nothing was written, and the output was neither created nor changed.
     notOpened,
     // The output was opened, but the input could not be read to its end, a line could not
@@ -29,10 +30,12 @@ enum class ConversionResult {
 // lines come. Only groups whose number is at most groupLimit are applied; useEntities
 // selects the HTML entities instead of the plain transliterations. An output that is the
 // input itself, under its own name or through a link, is refused before it is opened, so the
-// input is never truncated. Every failure is reported on the console; the result tells the
-// caller how far the conversion came. The console output starts with a line feed and never
-// ends with one, so the caller's next output continues its last line. The files are read and
-// written with operations; a write that fails ends the writing, not the reading.
+// input is never truncated. An input or output that is the process's standard output or
+// standard error is refused too, so the report is never converted nor mixed into the text.
+// Every failure is reported on the console; the result tells the caller how far the
+// conversion came. The console output starts with a line feed and never ends with one, so
+// the caller's next output continues its last line. The files are read and written with
+// operations; a write that fails ends the writing, not the reading.
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                                            const std::string& inputPath,
                                            const std::string& outputPath,
@@ -48,9 +51,9 @@ struct FileOpeners {
     std::function<platform::TextFileHandle()> openOutput;
 };
 
-// The same conversion on the files the openers give, reported in the same words. The
-// output is closed at the end and left as it is, whatever the result: what becomes of it is
-// the caller's to decide.
+// The same conversion on the files the openers give, reported in the same words; an input
+// that is standard output or error is refused alike. The output is closed at the end and
+// left as it is, whatever the result: what becomes of it is the caller's to decide.
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                                            const FileOpeners& files,
                                            const platform::TextFileOperations& operations = {});

@@ -1,10 +1,40 @@
 #include "driver/help_output.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "driver/program_info.h"
 
 namespace ryk {
 
 namespace {
+
+// Names that mark a variable as holding a secret, in upper case.
+constexpr std::array<std::string_view, 9> secretMarks{
+    "API", "AUTH", "COOKIE", "CREDENTIAL", "KEY", "PASS", "SECRET", "SIGNATURE", "TOKEN"};
+constexpr std::string_view hiddenValue = "********";
+
+bool namesSecret(std::string_view name) {
+    std::string upper(name);
+    for (char& character : upper) {
+        character = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    }
+    return std::any_of(secretMarks.begin(), secretMarks.end(), [&upper](std::string_view mark) {
+        return upper.find(mark) != std::string::npos;
+    });
+}
+
+// A listing pasted into a forum must not pass on a password or a token: the value of a
+// variable whose name marks it as a secret is hidden, its name and equals sign are shown.
+void writeEntry(Console& console, std::string_view entry) {
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string_view::npos && namesSecret(entry.substr(0, equals))) {
+        write(console, entry.substr(0, equals + 1), hiddenValue);
+    } else {
+        write(console, entry);
+    }
+}
 
 void listEnvironment(Console& console, char** environment) {
     write(console, "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n");
@@ -14,7 +44,7 @@ void listEnvironment(Console& console, char** environment) {
         write(console, ". Adresse: ");
         writeAddress(console, slot);
         write(console, " = Wert: ");
-        write(console, *slot);
+        writeEntry(console, *slot);
         endLine(console);
     }
     writeNumber(console, count);
@@ -35,7 +65,7 @@ void listParameters(Console& console, int argumentCount,
 }
 
 bool canBeRead(const std::string& document) {
-    return static_cast<bool>(platform::openForReading(document));
+    return static_cast<bool>(platform::openRegularFileForReading(document));
 }
 
 }  // namespace

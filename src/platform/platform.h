@@ -49,9 +49,23 @@ struct ConsoleStreams {
 ConsoleStreams openConsoleStreams();
 
 // Absolute form of a path, resolved against the current directory. Windows uses the
-// runtime's full-path function; POSIX joins the current directory and the path and
-// normalises "." and ".." lexically. An empty path stays empty.
+// runtime's full-path function. POSIX joins the current directory and the path; a path
+// without a ".." component is normalised lexically, one with it is resolved by the system
+// (realpath), since ".." after a symbolic link leads to the parent of the link's target, and
+// is left joined but unnormalised when it cannot be resolved. An empty path stays empty.
 std::string absolutePath(const std::string& path);
+
+// ---- Standard streams --------------------------------------------------------------
+
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on the null device
+// ("/dev/null", on Windows "NUL"), so that no file the program opens takes the number of one
+// of them and receives what is meant for the console. Called before anything else.
+void openClosedStandardStreams();
+
+// Makes a write to a pipe whose reader has gone, or beyond the file size limit, fail as a
+// write instead of ending the process (on POSIX SIGPIPE and SIGXFSZ are ignored; Windows
+// sends neither).
+void keepRunningWhenWritesFail();
 
 // ---- Folders -----------------------------------------------------------------------
 // Directory mode works on one folder, opened once at the start of a run; every operation
@@ -165,6 +179,18 @@ TextFileHandle openForReading(const std::string& path);
 // whether path is its own name, a symbolic link or a hard link to it. False when nothing of
 // that name exists or it cannot be examined.
 bool namesOpenFile(const std::string& path, const TextFile& file);
+
+// True when the open file is the process's standard output or standard error: the same
+// device and file number (on Windows the same volume and file index).
+bool isStandardOutputOrError(const TextFile& file);
+
+// True when path names the process's standard output or standard error, whether by its own
+// name or through a link. False when nothing of that name exists or it cannot be examined.
+bool namesStandardOutputOrError(const std::string& path);
+
+// Opens a file for reading only when it is a regular file or a link to one; anything else
+// (a named pipe, a device, a directory) is refused, and opening never waits.
+TextFileHandle openRegularFileForReading(const std::string& path);
 
 // Creates a file, or truncates an existing one, for writing. Returns no handle when that
 // fails.

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,13 +101,58 @@ bool standardOutputShowsUtf8() {
     return utf8;
 }
 
+namespace {
+
+bool hasParentStep(const std::filesystem::path& path) {
+    return std::any_of(path.begin(), path.end(),
+                       [](const std::filesystem::path& step) { return step == ".."; });
+}
+
+// Reading a link is left to the system: what it finds is what the path names.
+std::string resolvedBySystem(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    return error ? path.string() : resolved.string();
+}
+
+}  // namespace
+
 std::string absolutePath(const std::string& path) {
     if (path.empty()) {
         return path;
     }
     std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    return (current / path).lexically_normal().string();
+    const std::filesystem::path joined = std::filesystem::current_path(error) / path;
+    return hasParentStep(joined) ? resolvedBySystem(joined) : joined.lexically_normal().string();
+}
+
+namespace {
+
+bool isClosed(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) != 0 && errno == EBADF;
+}
+
+}  // namespace
+
+// Opening takes the lowest free number; the lower ones are open by then.
+void openClosedStandardStreams() {
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (!isClosed(stream)) {
+            continue;
+        }
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode argument is variadic
+        const int opened = ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != stream) {
+            ::dup2(opened, stream);
+            ::close(opened);
+        }
+    }
+}
+
+void keepRunningWhenWritesFail() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void FolderCloser::operator()(Folder* folder) const noexcept {
@@ -247,6 +294,42 @@ bool namesOpenFile(const std::string& path, const TextFile& file) {
     struct stat open {};
     return ::stat(path.c_str(), &named) == 0 && ::fstat(file.descriptor, &open) == 0 &&
            named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+namespace {
+
+bool sameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+bool isStandardOutputOrError(const struct stat& status) {
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat streamStatus {};
+        if (::fstat(stream, &streamStatus) == 0 && sameFile(status, streamStatus)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool isStandardOutputOrError(const TextFile& file) {
+    struct stat status {};
+    return ::fstat(file.descriptor, &status) == 0 && isStandardOutputOrError(status);
+}
+
+bool namesStandardOutputOrError(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && isStandardOutputOrError(status);
+}
+
+TextFileHandle openRegularFileForReading(const std::string& path) {
+    TextFileHandle file = openDescriptor(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (file && !isRegularFile(*file)) {
+        return nullptr;
+    }
+    return file;
 }
 
 TextFileHandle openForWriting(const std::string& path) {

@@ -217,6 +217,33 @@ std::string absolutePath(const std::string& path) {
     return result;
 }
 
+namespace {
+
+// A descriptor the runtime did not get a handle for at the start has none, or (in the
+// universal runtime) the mark -2 for a stream without a console.
+bool isClosed(int descriptor) {
+    const intptr_t handle = _get_osfhandle(descriptor);
+    return handle == -1 || handle == -2;
+}
+
+}  // namespace
+
+void openClosedStandardStreams() {
+    for (const int stream : {0, 1, 2}) {
+        if (!isClosed(stream)) {
+            continue;
+        }
+        const int opened = _open("NUL", (stream == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+        if (opened >= 0 && opened != stream) {
+            _dup2(opened, stream);
+            _close(opened);
+        }
+    }
+}
+
+// Windows has no signal for a broken pipe or a file too large: such a write simply fails.
+void keepRunningWhenWritesFail() {}
+
 void FolderCloser::operator()(Folder* folder) const noexcept { delete folder; }
 
 FolderHandle openFolder(const std::string& path) {
@@ -322,6 +349,62 @@ bool namesOpenFile(const std::string& path, const TextFile& file) {
     return known && namedInformation.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
            namedInformation.nFileIndexHigh == open.nFileIndexHigh &&
            namedInformation.nFileIndexLow == open.nFileIndexLow;
+}
+
+namespace {
+
+bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity) {
+    return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &identity) != 0;
+}
+
+bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFORMATION& other) {
+    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+HANDLE handleOf(int descriptor) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the runtime hands the handle out as a number
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+}
+
+// A console or the null device has no identity, so it is never taken for a file.
+bool isStandardOutputOrError(const BY_HANDLE_FILE_INFORMATION& identity) {
+    for (const int stream : {1, 2}) {
+        BY_HANDLE_FILE_INFORMATION streamIdentity{};
+        if (identityOf(handleOf(stream), streamIdentity) &&
+            sameIdentity(identity, streamIdentity)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool isStandardOutputOrError(const TextFile& file) {
+    BY_HANDLE_FILE_INFORMATION identity{};
+    return identityOf(handleOf(_fileno(file.stream)), identity) &&
+           isStandardOutputOrError(identity);
+}
+
+bool namesStandardOutputOrError(const std::string& path) {
+    const HANDLE named =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION identity{};
+    const bool known = identityOf(named, identity);
+    if (named != INVALID_HANDLE_VALUE) {
+        CloseHandle(named);
+    }
+    return known && isStandardOutputOrError(identity);
+}
+
+TextFileHandle openRegularFileForReading(const std::string& path) {
+    TextFileHandle file = openForReading(path);
+    if (file && !isRegularFile(*file)) {
+        return nullptr;
+    }
+    return file;
 }
 
 TextFileHandle openForWriting(const std::string& path) { return openStream(path, "wb"); }

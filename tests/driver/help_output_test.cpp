@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "support/console_capture.h"
 #include "support/temporary_directory.h"
@@ -45,6 +47,41 @@ TEST(EnvironmentListing, NumbersEveryEntryWithTheAddressOfItsSlot) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&environment[1]) -
                   reinterpret_cast<std::uintptr_t>(&environment[0]),
               sizeof(char*));
+}
+
+// Each entry given, and the text the listing shows for it after " = Wert: ".
+TEST(EnvironmentListing, HidesTheValuesOfVariablesNamedAsSecrets) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"DB_PASSWORD=geheim", "DB_PASSWORD=********"},
+        {"npm_config__auth=geheim", "npm_config__auth=********"},
+        {"x_Signature_y==geheim", "x_Signature_y=********"},
+        {"KEY=", "KEY=********"},
+        {"MONKEY=geheim", "MONKEY=********"},
+        {"PATH=/usr/bin:/PASS", "PATH=/usr/bin:/PASS"},
+        {"TOKEN", "TOKEN"},
+        {"=C:=C:\\Token", "=C:=C:\\Token"},
+        {"TOKE=N", "TOKE=N"},
+    };
+    std::vector<std::string> entries;
+    for (const auto& [given, shown] : cases) {
+        entries.push_back(given);
+    }
+    std::vector<char*> environment;
+    for (std::string& entry : entries) {
+        environment.push_back(entry.data());
+    }
+    environment.push_back(nullptr);
+    test::CapturedConsole captured;
+    printEnvironmentAndParameters(captured.console, 1, {"ryk"}, environment.data());
+    std::string expected = "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n";
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        expected += std::to_string(index + 1) + ". Adresse: " + addressOf(&environment[index]) +
+                    " = Wert: " + cases[index].second + "\n";
+    }
+    expected +=
+        "9 Stueck.\n\nAnzahl der an das Programm ubergebenen Parameter: 1\n"
+        "0. Parameter: ryk\n\n";
+    EXPECT_EQ(captured.output(), expected);
 }
 
 TEST(EnvironmentListing, AnEmptyEnvironmentGivesTheCountZero) {

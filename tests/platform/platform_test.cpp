@@ -202,6 +202,9 @@ TEST_F(Platform, EnteringAFolderMakesItTheCurrentDirectory) {
 
 TEST_F(Platform, AbsolutePathResolvesAgainstTheCurrentDirectory) {
     fs::current_path(directory.path());
+    // Where ".." is resolved by the system, both steps of the path have to exist.
+    fs::create_directory(directory / "a");
+    fs::create_directory(directory / "b");
     const std::string separator(1, pathSeparator());
     EXPECT_EQ(absolutePath("x"), directory.path().string() + separator + "x");
     EXPECT_EQ(absolutePath("a" + separator + ".." + separator + "b"),

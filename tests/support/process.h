@@ -35,6 +35,13 @@ struct ProcessRequest {
     // When set, standard output is an interactive terminal that passes every byte as it
     // comes, and out is what it received (POSIX only: a pseudo-terminal).
     bool outputToTerminal = false;
+    // Standard streams (0 input, 1 output, 2 error) the program is started without, as by
+    // the shell's "<&-" and ">&-": on Windows it is given no handle for them.
+    std::vector<int> closedStreams{};
+    // When set, standard output, or standard error, is this file, opened for appending and
+    // created when missing, as by the shell's ">>"; out, or err, then stays empty.
+    std::optional<std::filesystem::path> outputFile{};
+    std::optional<std::filesystem::path> errorFile{};
 };
 
 inline constexpr int killedStatus = 128 + 9;

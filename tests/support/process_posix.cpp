@@ -23,6 +23,15 @@ int createForWriting(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 }
 
+int openForAppending(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+}
+
+// The file a standard stream of the program goes to: the request's own, or the capture.
+int streamFile(const std::optional<std::filesystem::path>& file, const std::string& capture) {
+    return file ? openForAppending(*file) : createForWriting(capture);
+}
+
 // The controlling side of a pseudo-terminal, and the name of the side the program writes to.
 struct Terminal {
     int controller = -1;
@@ -75,6 +84,9 @@ std::string readUntilClosed(const Terminal& terminal) {
         ::dup2(err, 2) < 0 || ::chdir(request.workingDirectory.c_str()) != 0) {
         ::_exit(127);
     }
+    for (const int stream : request.closedStreams) {
+        ::close(stream);
+    }
     if (request.addressSpaceLimit) {
         const rlimit limit{*request.addressSpaceLimit, *request.addressSpaceLimit};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) {
@@ -116,8 +128,10 @@ ProcessResult runProcess(const ProcessRequest& request) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
-        const int out = terminal ? openTerminalSide(*terminal) : createForWriting(outPath);
-        becomeProgram(request, out, request.mergeStreams ? out : createForWriting(errPath));
+        const int out =
+            terminal ? openTerminalSide(*terminal) : streamFile(request.outputFile, outPath);
+        becomeProgram(request, out,
+                      request.mergeStreams ? out : streamFile(request.errorFile, errPath));
     }
     ProcessResult result;
     if (terminal) {
@@ -133,10 +147,10 @@ ProcessResult runProcess(const ProcessRequest& request) {
     }
     constexpr std::size_t kibibyte = 1024;  // the unit of ru_maxrss on Linux
     result.peakMemory = static_cast<std::size_t>(usage.ru_maxrss) * kibibyte;
-    if (!terminal) {
+    if (!terminal && !request.outputFile) {
         result.out = readFile(outPath);
     }
-    result.err = request.mergeStreams ? std::string{} : readFile(errPath);
+    result.err = request.mergeStreams || request.errorFile ? std::string{} : readFile(errPath);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }

@@ -40,15 +40,21 @@ HANDLE inheritableFile(const std::string& path, DWORD access, DWORD disposition)
     return file;
 }
 
+// The file a standard stream of the program goes to: the request's own, opened for
+// appending, or the capture.
+HANDLE streamFile(const std::optional<std::filesystem::path>& file, const std::string& capture) {
+    return file ? inheritableFile(file->string(), FILE_APPEND_DATA, OPEN_ALWAYS)
+                : inheritableFile(capture, GENERIC_WRITE, CREATE_ALWAYS);
+}
+
 }  // namespace
 
 ProcessResult runProcess(const ProcessRequest& request) {
     const TemporaryDirectory capture;
     const std::string outPath = (capture / "out").string();
     const std::string errPath = (capture / "err").string();
-    HANDLE out = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    HANDLE err =
-        request.mergeStreams ? out : inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE out = streamFile(request.outputFile, outPath);
+    HANDLE err = request.mergeStreams ? out : streamFile(request.errorFile, errPath);
     HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
 
     std::string commandLine =
@@ -63,6 +69,11 @@ ProcessResult runProcess(const ProcessRequest& request) {
     startup.hStdInput = in;
     startup.hStdOutput = out;
     startup.hStdError = err;
+    for (const int stream : request.closedStreams) {
+        (stream == 0   ? startup.hStdInput
+         : stream == 1 ? startup.hStdOutput
+                       : startup.hStdError) = INVALID_HANDLE_VALUE;
+    }
     std::string environmentBlock;
     if (request.environment) {
         for (const std::string& entry : *request.environment) {
@@ -100,8 +111,8 @@ ProcessResult runProcess(const ProcessRequest& request) {
     CloseHandle(process.hProcess);
 
     ProcessResult result;
-    result.out = readFile(outPath);
-    result.err = request.mergeStreams ? std::string{} : readFile(errPath);
+    result.out = request.outputFile ? std::string{} : readFile(outPath);
+    result.err = request.mergeStreams || request.errorFile ? std::string{} : readFile(errPath);
     result.status = static_cast<int>(exitCode);
     return result;
 }
