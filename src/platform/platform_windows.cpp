@@ -215,9 +215,16 @@ bool removeEntry(const Folder& folder, const std::string& name) {
            discardEntry(folder, name);
 }
 
-// The runtime's remove deletes files only; a directory makes it fail.
+// The runtime's remove deletes files only; a directory makes it fail. A file of the
+// program's own may have been given a read-only text's attributes.
 bool discardEntry(const Folder& folder, const std::string& name) {
-    return std::remove(entryPath(folder, name).c_str()) == 0;
+    const std::string path = entryPath(folder, name);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (hasAttribute(attributes, FILE_ATTRIBUTE_READONLY) &&
+        !hasAttribute(attributes, FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesA(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+    return std::remove(path.c_str()) == 0;
 }
 
 // The runtime's rename moves without MOVEFILE_REPLACE_EXISTING, so it fails whenever a
