@@ -14,8 +14,9 @@ constexpr std::string_view backupFailed =
 constexpr std::string_view notReplaced = "  DAT-Datei konnte nicht ersetzt werden!";
 constexpr std::string_view keptUnchanged = "  DAT-Datei bleibt unveraendert!";
 
-constexpr std::string_view folderBusy = " wird gerade von einem anderen Lauf bearbeitet und bleibt "
-                                        "unveraendert!";
+constexpr std::string_view folderBusy =
+    " wird gerade von einem anderen Lauf bearbeitet und bleibt "
+    "unveraendert!";
 
 struct Run {
     Console& console;
@@ -103,9 +104,8 @@ Outcome putInPlace(Run& run, const std::string& entryName, const std::string& ba
     if (!run.operations.link(run.folder, entryName, backupName)) {
         return renameIntoPlace(run, entryName, backupName, conversion);
     }
-    const platform::Placement placement =
-        run.operations.replace(run.folder, conversion.outputName, conversion.written, entryName,
-                               conversion.read);
+    const platform::Placement placement = run.operations.replace(
+        run.folder, conversion.outputName, conversion.written, entryName, conversion.read);
     if (placement == platform::Placement::placed) {
         return Outcome::placed;
     }

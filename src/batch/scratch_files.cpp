@@ -99,8 +99,7 @@ bool restoreEntry(Console& console, const platform::Folder& folder, const std::s
         return true;
     }
     const std::string backupName = siblingName(entryName, ".BAK");
-    if (platform::entryExists(folder, entryName) ||
-        !platform::entryExists(folder, backupName)) {
+    if (platform::entryExists(folder, entryName) || !platform::entryExists(folder, backupName)) {
         return true;
     }
     announceStep(console, backupName, " wieder in " + entryName + " umbenennen.");

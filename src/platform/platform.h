@@ -261,9 +261,8 @@ struct FileOperations {
     std::function<bool(const Folder& folder, const std::string& existing,
                        const std::string& newName)>
         link = linkEntry;
-    std::function<Placement(const Folder& folder, const std::string& from,
-                            const FileStamp& written, const std::string& to,
-                            const FileStamp& read)>
+    std::function<Placement(const Folder& folder, const std::string& from, const FileStamp& written,
+                            const std::string& to, const FileStamp& read)>
         replace = replaceIfUnchanged;
 };
 

@@ -68,10 +68,10 @@ TextFileHandle openDescriptor(int directory, const std::string& path, int flags,
 
 FileStamp stampFrom(const struct stat& status) {
     constexpr std::int64_t nanoseconds = 1000000000;
-    return {true, static_cast<std::uint64_t>(status.st_dev),
-            static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_size),
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * nanoseconds +
-                status.st_mtim.tv_nsec};
+    return {
+        true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::uint64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * nanoseconds + status.st_mtim.tv_nsec};
 }
 
 bool exchangeEntries(const Folder& folder, const std::string& one, const std::string& other) {
@@ -86,8 +86,7 @@ Placement checkNames(const Folder& folder, const std::string& from, const FileSt
     if (stampOfEntry(folder, to) != read) {
         return Placement::changed;
     }
-    return sameFile(stampOfEntry(folder, from), written) ? Placement::placed
-                                                         : Placement::failed;
+    return sameFile(stampOfEntry(folder, from), written) ? Placement::placed : Placement::failed;
 }
 
 // After the exchange, from holds what to held. Not the text read: the text was saved before

@@ -327,9 +327,8 @@ void giveAccessOf(const TextFile& original, TextFile& copy) {
         return;
     }
     giveSecurityOf(originalPath, copyPath);
-    constexpr DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                           FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    constexpr DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     const DWORD attributes = GetFileAttributesA(originalPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         SetFileAttributesA(copyPath.c_str(), attributes & kept);

@@ -31,7 +31,9 @@ const std::string fileSystemCalls =
 // Long enough for the test to see the call held and act, on a busy machine too.
 constexpr auto heldFor = std::chrono::milliseconds(400);
 
-const std::string original = "Vorher: \xC4pfel und N\xFC\xDF" "e\n";
+const std::string original =
+    "Vorher: \xC4pfel und N\xFC\xDF"
+    "e\n";
 const std::string converted = "Vorher: AEpfel und Nuesze\n";
 const std::string edited = "Nachher: \xD6l, viel l\xE4nger als vorher\n";
 const std::string editedConverted = "Nachher: OEl, viel laenger als vorher\n";
@@ -144,11 +146,13 @@ protected:
     test::ProcessResult runHeld(const std::string& call, int number,
                                 const std::function<void()>& what, bool& acted) const {
         fs::remove(log);
-        const std::string injection = call + ":delay_enter=" +
-                                      std::to_string(std::chrono::microseconds(heldFor).count()) +
-                                      ":when=" + std::to_string(number);
+        const std::string injection =
+            call + ":delay_enter=" + std::to_string(std::chrono::microseconds(heldFor).count()) +
+            ":when=" + std::to_string(number);
         test::ProcessResult result;
-        std::thread run([&] { result = test::runProcess({strace, tracing(injection), root.path()}); });
+        std::thread run([&] {
+            result = test::runProcess({strace, tracing(injection), root.path()});
+        });
         acted = false;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!acted && std::chrono::steady_clock::now() < giveUp) {
@@ -173,12 +177,13 @@ protected:
     // read the text before the edit and had put it in place leaves it a backup.
     void expectTheEditKept(const test::ProcessResult& result, const std::string& when) const {
         const std::map<std::string, std::string> files = filesIn(folder);
-        const bool changedSaid = contains(
-            result.err, "Die Datei X.TXT wurde waehrend der Umwandlung geaendert!");
+        const bool changedSaid =
+            contains(result.err, "Die Datei X.TXT wurde waehrend der Umwandlung geaendert!");
         using Files = std::map<std::string, std::string>;
         if (files == Files{{"X.TXT", edited}}) {
             EXPECT_TRUE(changedSaid) << when;
-            EXPECT_TRUE(contains(result.out, test::inTextMode("\n  DAT-Datei bleibt unveraendert!\n")))
+            EXPECT_TRUE(
+                contains(result.out, test::inTextMode("\n  DAT-Datei bleibt unveraendert!\n")))
                 << when;
             return;
         }
@@ -206,9 +211,13 @@ protected:
     }
 };
 
-TEST_F(HeldRun, AnEditSavedByRenameAtAnyCallIsKept) { saveDuringEveryCall([this] { saveByRename(); }); }
+TEST_F(HeldRun, AnEditSavedByRenameAtAnyCallIsKept) {
+    saveDuringEveryCall([this] { saveByRename(); });
+}
 
-TEST_F(HeldRun, AnEditWrittenInPlaceAtAnyCallIsKept) { saveDuringEveryCall([this] { saveInPlace(); }); }
+TEST_F(HeldRun, AnEditWrittenInPlaceAtAnyCallIsKept) {
+    saveDuringEveryCall([this] { saveInPlace(); });
+}
 
 // A process that puts its own file under the run's temporary name before the run puts it in
 // place never gets it the text's name. (Once the names are exchanged, a file put under the

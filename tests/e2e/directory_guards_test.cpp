@@ -78,9 +78,9 @@ TEST_F(DirectoryGuards, AMarkerNamingAFileElsewhereRenamesNothing) {
     fs::create_directory(outside);
     fs::create_directory(target / "unten");
     const std::string separator(1, platform::pathSeparator());
-    const std::vector<std::string> named = {
-        "../draussen/opfer.TXT", "..\\draussen\\opfer.TXT", (outside / "opfer.TXT").string(),
-        "unten" + separator + "opfer.TXT", "unten/opfer.TXT"};
+    const std::vector<std::string> named = {"../draussen/opfer.TXT", "..\\draussen\\opfer.TXT",
+                                            (outside / "opfer.TXT").string(),
+                                            "unten" + separator + "opfer.TXT", "unten/opfer.TXT"};
     for (const std::string& name : named) {
         test::writeFile(outside / "opfer.BAK", "Opfer");
         test::writeFile(target / "unten" / "opfer.BAK", "Unten");
@@ -120,12 +120,11 @@ TEST_F(DirectoryGuards, FilesThatOnlyLookLikeTheProgramsOwnStay) {
 // The rewritten text keeps who may read and write it, the backup too.
 TEST_F(DirectoryGuards, TheRewrittenTextKeepsItsPermissions) {
     using fs::perms;
-    const std::vector<perms> modes = {
-        perms::owner_read | perms::owner_write,
-        perms::owner_read | perms::group_read | perms::others_read,
-        perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-            perms::others_exec,
-        perms::owner_read | perms::owner_write | perms::group_read};
+    const std::vector<perms> modes = {perms::owner_read | perms::owner_write,
+                                      perms::owner_read | perms::group_read | perms::others_read,
+                                      perms::owner_all | perms::group_read | perms::group_exec |
+                                          perms::others_read | perms::others_exec,
+                                      perms::owner_read | perms::owner_write | perms::group_read};
     for (std::size_t at = 0; at < modes.size(); ++at) {
         const std::string base = "t" + std::to_string(at);
         file(base + ".TXT", "\xFC");

@@ -139,8 +139,8 @@ TEST(EntryNames, OnlyABareNameIsAnEntryOfTheFolder) {
     for (const char* name : {"a.TXT", "notiz.txt", "...TXT", "a b.TXT"}) {
         EXPECT_TRUE(isBareEntryName(name)) << name;
     }
-    for (const char* name : {"", ".", "..", "../a.TXT", "/a.TXT", "b/a.TXT", "..\\a.TXT",
-                             "b\\a.TXT"}) {
+    for (const char* name :
+         {"", ".", "..", "../a.TXT", "/a.TXT", "b/a.TXT", "..\\a.TXT", "b\\a.TXT"}) {
         EXPECT_FALSE(isBareEntryName(name)) << name;
     }
     EXPECT_FALSE(isBareEntryName(std::string("a.TXT\0/x", 9)));
