@@ -15,8 +15,7 @@ constexpr std::string_view notReplaced = "  DAT-Datei konnte nicht ersetzt werde
 constexpr std::string_view keptUnchanged = "  DAT-Datei bleibt unveraendert!";
 
 constexpr std::string_view folderBusy =
-    " wird gerade von einem anderen Lauf bearbeitet und bleibt "
-    "unveraendert!";
+    " wird gerade von einem anderen Lauf bearbeitet und bleibt unveraendert!";
 
 struct Run {
     Console& console;
@@ -61,22 +60,32 @@ void giveUp(Run& run, const std::string& entryName, const std::string& outputNam
     writeLine(run.console, keptUnchanged);
 }
 
-// A text saved between the check and the rename goes back to its name; where not even that
-// works, the marker stays, and the next run tries again.
+// The text goes back to its name. Where a text saved meanwhile has taken it, the backup is
+// the text before it and stays; where nothing has the name, the marker stays, and the next
+// run tries again.
 Outcome renameBack(Run& run, const std::string& entryName, const std::string& backupName,
                    const std::string& marker, Outcome outcome) {
-    if (run.operations.rename(run.folder, backupName, entryName)) {
+    if (run.operations.rename(run.folder, backupName, entryName) ||
+        platform::entryExists(run.folder, entryName)) {
         platform::discardEntry(run.folder, marker);
     }
     return outcome;
 }
 
+// A text that is gone is not changed: its backup then fails as it would for any vanished
+// text.
+bool changedSinceRead(const Run& run, const std::string& name, const Conversion& conversion) {
+    const platform::FileStamp now = platform::stampOfEntry(run.folder, name);
+    return now.known && now != conversion.read;
+}
+
 // Without hard links the text is renamed to its backup, and for a moment it has no other
-// name: the marker lets the next run give it back its name if the run stops right then. The
-// name can no longer be exchanged, so it is checked before and after the text leaves it.
+// name: the marker lets the next run give it back its name if the run stops right then. What
+// is renamed cannot be checked in the same step, so the text is checked before it leaves its
+// name and again under the backup's.
 Outcome renameIntoPlace(Run& run, const std::string& entryName, const std::string& backupName,
                         const Conversion& conversion) {
-    if (platform::stampOfEntry(run.folder, entryName) != conversion.read) {
+    if (changedSinceRead(run, entryName, conversion)) {
         return Outcome::textChanged;
     }
     const std::string marker = writeMarker(run.folder, run.numbers, entryName);
@@ -86,7 +95,7 @@ Outcome renameIntoPlace(Run& run, const std::string& entryName, const std::strin
         }
         return Outcome::backupFailed;
     }
-    if (platform::stampOfEntry(run.folder, backupName) != conversion.read) {
+    if (changedSinceRead(run, backupName, conversion)) {
         return renameBack(run, entryName, backupName, marker, Outcome::textChanged);
     }
     if (platform::sameFile(platform::stampOfEntry(run.folder, conversion.outputName),

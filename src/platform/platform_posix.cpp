@@ -79,11 +79,13 @@ bool exchangeEntries(const Folder& folder, const std::string& one, const std::st
                        RENAME_EXCHANGE) == 0;
 }
 
-// Before the exchange: changed when to is not the text read, failed when from is not the
-// file written.
+// Before the exchange: changed when to is another text than the one read, failed when from
+// is not the file written. A text that is gone has not changed: the rewritten text takes its
+// name as before.
 Placement checkNames(const Folder& folder, const std::string& from, const FileStamp& written,
                      const std::string& to, const FileStamp& read) {
-    if (stampOfEntry(folder, to) != read) {
+    const FileStamp current = stampOfEntry(folder, to);
+    if (current.known && current != read) {
         return Placement::changed;
     }
     return sameFile(stampOfEntry(folder, from), written) ? Placement::placed : Placement::failed;
@@ -291,7 +293,7 @@ Placement replaceIfUnchanged(const Folder& folder, const std::string& from,
     if (exchangeEntries(folder, from, to)) {
         return settleExchange(folder, from, written, to, read);
     }
-    if (errno != EINVAL && errno != ENOSYS) {
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOENT) {
         return Placement::failed;
     }
     return replaceEntry(folder, from, to) ? Placement::placed : Placement::failed;

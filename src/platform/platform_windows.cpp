@@ -247,11 +247,13 @@ FileStamp stampOfEntry(const Folder& folder, const std::string& name) {
     return stampOfPath(entryPath(folder, name));
 }
 
-// Windows cannot exchange two names: the check comes right before the replacement.
+// Windows cannot exchange two names: the check comes right before the replacement. A text
+// that is gone has not changed: the rewritten text takes its name as before.
 Placement replaceIfUnchanged(const Folder& folder, const std::string& from,
                              const FileStamp& written, const std::string& to,
                              const FileStamp& read) {
-    if (stampOfEntry(folder, to) != read) {
+    const FileStamp current = stampOfEntry(folder, to);
+    if (current.known && current != read) {
         return Placement::changed;
     }
     return sameFile(stampOfEntry(folder, from), written) && replaceEntry(folder, from, to)

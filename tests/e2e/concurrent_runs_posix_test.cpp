@@ -81,10 +81,16 @@ protected:
         test::writeFile(folder / "X.TXT", original);
     }
 
+    std::vector<std::string> alsoInjected;  // for every run
+
     std::vector<std::string> tracing(const std::string& injection) const {
         std::vector<std::string> arguments = {"-o", log.string(), "-e", "trace=" + fileSystemCalls};
+        std::vector<std::string> injections = alsoInjected;
         if (!injection.empty()) {
-            arguments.insert(arguments.end(), {"-e", "inject=" + injection});
+            injections.push_back(injection);
+        }
+        for (const std::string& each : injections) {
+            arguments.insert(arguments.end(), {"-e", "inject=" + each});
         }
         arguments.push_back(test::programUnderTest().string());
         arguments.push_back("/d:" + folder.string());
@@ -212,6 +218,12 @@ protected:
 };
 
 TEST_F(HeldRun, AnEditSavedByRenameAtAnyCallIsKept) {
+    saveDuringEveryCall([this] { saveByRename(); });
+}
+
+// Without hard links the text is renamed to its backup, and the name is checked around it.
+TEST_F(HeldRun, AnEditSavedByRenameAtAnyCallOfARunWithoutHardLinksIsKept) {
+    alsoInjected = {"linkat:error=EPERM"};
     saveDuringEveryCall([this] { saveByRename(); });
 }
 
