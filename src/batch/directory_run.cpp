@@ -14,6 +14,9 @@ constexpr std::string_view backupFailed =
 constexpr std::string_view notReplaced = "  DAT-Datei konnte nicht ersetzt werden!";
 constexpr std::string_view keptUnchanged = "  DAT-Datei bleibt unveraendert!";
 
+constexpr std::string_view folderBusy =
+    " wird gerade von einem anderen Lauf bearbeitet und bleibt unveraendert!";
+
 struct Run {
     Console& console;
     const platform::Folder& folder;
@@ -24,54 +27,125 @@ struct Run {
     ScratchNumbers numbers{};
 };
 
-// The converter's report ends without a line end; the failure gets lines of its own. The
-// temporary file goes; the text stays where it was.
-void giveUp(Run& run, const std::string& outputName, std::string_view problem) {
+// The text as it was read and the rewritten text as it was created: the rewritten text takes
+// the name only while the name still holds that text, and only the file the run wrote does.
+struct Conversion {
+    std::string outputName;
+    const platform::TextFile* input = nullptr;  // open while the output is created
+    platform::FileStamp read{};
+    platform::FileStamp written{};
+};
+
+// How putting the rewritten text in place ended.
+enum class Outcome { placed, conversionFailed, textChanged, backupFailed, notReplaced };
+
+// The converter's report ends without a line end; the failure gets lines of its own (a failed
+// conversion the converter has reported itself). The temporary file goes; the text stays
+// where it was.
+void giveUp(Run& run, const std::string& entryName, const std::string& outputName,
+            Outcome outcome) {
     if (!outputName.empty()) {
         platform::discardEntry(run.folder, outputName);
     }
+    if (outcome == Outcome::textChanged) {
+        writeError(run.console,
+                   "Die Datei " + entryName + " wurde waehrend der Umwandlung geaendert!");
+    }
     endLine(run.console);
-    if (!problem.empty()) {
-        writeLine(run.console, problem);
+    if (outcome == Outcome::backupFailed) {
+        writeLine(run.console, backupFailed);
+    } else if (outcome == Outcome::notReplaced) {
+        writeLine(run.console, notReplaced);
     }
     writeLine(run.console, keptUnchanged);
 }
 
+// The text goes back to its name. Where a text saved meanwhile has taken it, the backup is
+// the text before it and stays; where nothing has the name, the marker stays, and the next
+// run tries again.
+Outcome renameBack(Run& run, const std::string& entryName, const std::string& backupName,
+                   const std::string& marker, Outcome outcome) {
+    if (run.operations.rename(run.folder, backupName, entryName) ||
+        platform::entryExists(run.folder, entryName)) {
+        platform::discardEntry(run.folder, marker);
+    }
+    return outcome;
+}
+
+// A text that is gone is not changed: its backup then fails as it would for any vanished
+// text.
+bool changedSinceRead(const Run& run, const std::string& name, const Conversion& conversion) {
+    const platform::FileStamp now = platform::stampOfEntry(run.folder, name);
+    return now.known && now != conversion.read;
+}
+
 // Without hard links the text is renamed to its backup, and for a moment it has no other
-// name: the marker lets the next run give it back its name if the run stops right then.
-std::string_view renameIntoPlace(Run& run, const std::string& entryName,
-                                 const std::string& backupName, const std::string& outputName) {
+// name: the marker lets the next run give it back its name if the run stops right then. What
+// is renamed cannot be checked in the same step, so the text is checked before it leaves its
+// name and again under the backup's.
+Outcome renameIntoPlace(Run& run, const std::string& entryName, const std::string& backupName,
+                        const Conversion& conversion) {
+    if (changedSinceRead(run, entryName, conversion)) {
+        return Outcome::textChanged;
+    }
     const std::string marker = writeMarker(run.folder, run.numbers, entryName);
     if (marker.empty() || !run.operations.rename(run.folder, entryName, backupName)) {
         if (!marker.empty()) {
             platform::discardEntry(run.folder, marker);
         }
-        return backupFailed;
+        return Outcome::backupFailed;
     }
-    if (run.operations.rename(run.folder, outputName, entryName)) {
+    if (changedSinceRead(run, backupName, conversion)) {
+        return renameBack(run, entryName, backupName, marker, Outcome::textChanged);
+    }
+    if (platform::sameFile(platform::stampOfEntry(run.folder, conversion.outputName),
+                           conversion.written) &&
+        run.operations.rename(run.folder, conversion.outputName, entryName)) {
         platform::discardEntry(run.folder, marker);
-        return {};
+        return Outcome::placed;
     }
-    // Where not even that works, the marker stays, and the next run tries again.
-    if (run.operations.rename(run.folder, backupName, entryName)) {
-        platform::discardEntry(run.folder, marker);
-    }
-    return notReplaced;
+    return renameBack(run, entryName, backupName, marker, Outcome::notReplaced);
 }
 
 // The complete rewritten text takes the entry's name and the text before it the backup's.
-// Returns what failed, or nothing.
-std::string_view putInPlace(Run& run, const std::string& entryName, const std::string& backupName,
-                            const std::string& outputName) {
+Outcome putInPlace(Run& run, const std::string& entryName, const std::string& backupName,
+                   const Conversion& conversion) {
     if (!run.operations.link(run.folder, entryName, backupName)) {
-        return renameIntoPlace(run, entryName, backupName, outputName);
+        return renameIntoPlace(run, entryName, backupName, conversion);
     }
-    if (run.operations.replace(run.folder, outputName, entryName)) {
-        return {};
+    const platform::Placement placement = run.operations.replace(
+        run.folder, conversion.outputName, conversion.written, entryName, conversion.read);
+    if (placement == platform::Placement::placed) {
+        return Outcome::placed;
     }
-    // A backup that is a second name of the text would change with every later edit of it.
+    // A backup that is a second name of the text would change with every later edit of it;
+    // and a text saved meanwhile leaves no backup of the text before it.
     platform::discardEntry(run.folder, backupName);
-    return notReplaced;
+    return placement == platform::Placement::changed ? Outcome::textChanged : Outcome::notReplaced;
+}
+
+// The text is read and the rewritten text created in the folder; the rewritten text gets
+// who may read and write the text from its start.
+FileOpeners openersOf(Run& run, const std::string& entryName, const std::string& backupName,
+                      Conversion& conversion) {
+    return {entryPath(run.directory, backupName),
+            [&run, &entryName, &conversion] {
+                platform::TextFileHandle input =
+                    platform::openEntryForReading(run.folder, entryName);
+                conversion.input = input.get();
+                conversion.read = input ? platform::stampOf(*input) : platform::FileStamp{};
+                return input;
+            },
+            entryName,
+            [&run, &conversion] {
+                platform::TextFileHandle output = createScratchFile(
+                    run.folder, run.numbers, temporarySuffix, conversion.outputName);
+                if (output && conversion.input != nullptr) {
+                    conversion.written = platform::stampOf(*output);
+                    platform::giveAccessOf(*conversion.input, *output);
+                }
+                return output;
+            }};
 }
 
 void convertEntry(Run& run, const std::string& entryName) {
@@ -85,22 +159,16 @@ void convertEntry(Run& run, const std::string& entryName) {
     }
     // The text keeps its name until the whole rewritten text stands beside it, so a stop or a
     // failure at any moment leaves it where it was. Only a regular file is read.
-    std::string outputName;
-    const FileOpeners files{
-        entryPath(run.directory, backupName),
-        [&run, &entryName] { return platform::openEntryForReading(run.folder, entryName); },
-        entryName,
-        [&run, &outputName] {
-            return createScratchFile(run.folder, run.numbers, temporarySuffix, outputName);
-        }};
-    if (convertFile(run.console, run.groupLimit, run.useEntities, files) !=
+    Conversion conversion;
+    if (convertFile(run.console, run.groupLimit, run.useEntities,
+                    openersOf(run, entryName, backupName, conversion)) !=
         ConversionResult::completed) {
-        giveUp(run, outputName, {});  // the converter has said what failed
+        giveUp(run, entryName, conversion.outputName, Outcome::conversionFailed);
         return;
     }
-    const std::string_view problem = putInPlace(run, entryName, backupName, outputName);
-    if (!problem.empty()) {
-        giveUp(run, outputName, problem);
+    const Outcome outcome = putInPlace(run, entryName, backupName, conversion);
+    if (outcome != Outcome::placed) {
+        giveUp(run, entryName, conversion.outputName, outcome);
     }
 }
 
@@ -113,6 +181,12 @@ void convertDirectory(Console& console, const std::string& targetDirectory, int 
     // started or is renamed or replaced during the run.
     const std::string directory = platform::absolutePath(targetDirectory);
     const platform::FolderHandle folder = platform::openFolder(directory);
+    // Two runs at once would take each other's files for a stopped run's leftovers.
+    if (folder && !platform::lockFolder(*folder)) {
+        cascadeBackups(console, nullptr, operations);
+        writeError(console, "Das Verzeichnis " + directory + std::string(folderBusy));
+        return;
+    }
     cascadeBackups(console, folder.get(), operations);
     if (!folder) {
         return;

@@ -40,8 +40,9 @@ bool allDigits(std::string_view text) {
 
 static_assert(temporarySuffix.size() == markerSuffix.size());
 
-// A name "PREFIX.<number><suffix>" with one of the two suffixes; the prefix is empty in the
-// names this version gives.
+// Only names of the program's own exact forms: ".<number><suffix>", and an earlier
+// version's temporary file "NAME.TXT.<number>.ryk-neu", named after its text. Anything else
+// of a like form (notes.2024.ryk-neu) is a user's file.
 ScratchName readScratchName(std::string_view name) {
     ScratchName scratch;
     scratch.isMarker = name.ends_with(markerSuffix);
@@ -53,9 +54,19 @@ ScratchName readScratchName(std::string_view name) {
     if (dot == std::string_view::npos || !allDigits(name.substr(dot + 1))) {
         return {};
     }
-    scratch.isScratch = true;
     scratch.namedEntry = name.substr(0, dot);
+    if (!scratch.namedEntry.empty() &&
+        (scratch.isMarker || suffixOf(scratch.namedEntry) != ".TXT")) {
+        return {};
+    }
+    scratch.isScratch = true;
     return scratch;
+}
+
+// A marker is only trusted to name a text of its own folder: a name that could lead anywhere
+// else, or that is no text's, makes it a leftover like any other.
+bool namesATextOfTheFolder(const std::string& entryName) {
+    return platform::isBareEntryName(entryName) && suffixOf(entryName) == ".TXT";
 }
 
 struct MarkerContent {
@@ -79,13 +90,16 @@ MarkerContent readMarker(const platform::Folder& folder, const std::string& mark
     return {true, std::string(content.data(), static_cast<std::size_t>(count) - 1)};
 }
 
-// When the text of entryName is under its backup's name only, it gets its own name back.
-// Returns false when that is needed and fails.
+// When the text of entryName is under its backup's name only, it gets its own name back; a
+// name that is no text of the folder gets nothing. Returns false when that is needed and
+// fails.
 bool restoreEntry(Console& console, const platform::Folder& folder, const std::string& entryName,
                   const platform::FileOperations& operations) {
+    if (!namesATextOfTheFolder(entryName)) {
+        return true;
+    }
     const std::string backupName = siblingName(entryName, ".BAK");
-    if (entryName.empty() || platform::entryExists(folder, entryName) ||
-        !platform::entryExists(folder, backupName)) {
+    if (platform::entryExists(folder, entryName) || !platform::entryExists(folder, backupName)) {
         return true;
     }
     announceStep(console, backupName, " wieder in " + entryName + " umbenennen.");
@@ -103,7 +117,7 @@ bool settleLeftover(Console& console, const platform::Folder& folder, const std:
         const MarkerContent content = readMarker(folder, name);
         return content.readable && restoreEntry(console, folder, content.entryName, operations);
     }
-    return suffixOf(scratch.namedEntry) != ".TXT" ||
+    return scratch.namedEntry.empty() ||
            restoreEntry(console, folder, std::string(scratch.namedEntry), operations);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -87,6 +88,18 @@ using FolderHandle = std::unique_ptr<Folder, FolderCloser>;
 // listing's search pattern shows.
 FolderHandle openFolder(const std::string& path);
 
+// Takes the folder's lock, held until the folder is closed, so that no other run works on it
+// meanwhile. On POSIX an flock on the folder's descriptor; on Windows a named mutex made from
+// the folder's volume serial number and file index: nothing appears in the folder. Returns
+// false when another run holds the lock. Where the file system has no locks (some network
+// shares) the run is not refused: its own files are then guarded by their identity alone.
+bool lockFolder(Folder& folder);
+
+// True when name can only be an entry of a folder and never leads out of it: not empty, not
+// "." or "..", without a separator of any system ('/', '\\') or a NUL byte, and on Windows
+// without ':' (a drive or a stream).
+bool isBareEntryName(std::string_view name);
+
 // Makes the folder the current directory. Returns false when that failed; the current
 // directory is then unchanged.
 bool enterFolder(const Folder& folder);
@@ -117,6 +130,44 @@ bool replaceEntry(const Folder& folder, const std::string& from, const std::stri
 // second name: the file system has no hard links (FAT, exFAT, some network shares), the
 // entry is a directory, and on Windows it is read-only (its name could not be replaced).
 bool linkEntry(const Folder& folder, const std::string& existing, const std::string& newName);
+
+// What tells whether a name still holds the file that was read, unchanged: the file's
+// identity (device and file number; on Windows volume serial number and file index), its
+// size and its modification time. known is false when the file could not be examined.
+struct FileStamp {
+    bool known = false;
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // in the system's finest unit
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+// True when both stamps are known and name the same file, whatever its size and time.
+bool sameFile(const FileStamp& one, const FileStamp& other);
+
+// The entry's stamp; a symbolic link is followed, as reading it follows it.
+FileStamp stampOfEntry(const Folder& folder, const std::string& name);
+
+// How a rewritten text took the place of the text it was made from.
+enum class Placement {
+    placed,
+    changed,  // the name no longer held the text that was read, unchanged: nothing replaced
+    failed,
+};
+
+// Gives the file from, which must be the file written, the name to in place of the file
+// there, but only while to holds the text that was read: the same file, size and
+// modification time. Both names are checked first. On Linux the two names are then
+// exchanged and what was exchanged out is checked again, and exchanged back when it is not
+// the text read, so no save between the check and the replacement is lost; a save over the
+// rewritten text after the exchange is kept. The text that was replaced loses the name
+// from. Where the file system cannot exchange names, and on Windows, the check comes right
+// before the replacement. On changed and failed, both names hold what they held before.
+Placement replaceIfUnchanged(const Folder& folder, const std::string& from,
+                             const FileStamp& written, const std::string& to,
+                             const FileStamp& read);
 
 // ---- Directory listings ------------------------------------------------------------
 
@@ -201,9 +252,19 @@ TextFileHandle openForWriting(const std::string& path);
 // never waits, not even for a named pipe.
 TextFileHandle openEntryForReading(const Folder& folder, const std::string& name);
 
-// Creates a new entry of the folder for writing. Fails when anything of the name exists, so
-// it never replaces a file.
+// Creates a new entry of the folder for writing, readable and writable by its owner alone
+// (mode 0600 on POSIX). Fails when anything of the name exists, so it never replaces a file.
 TextFileHandle createEntry(const Folder& folder, const std::string& name);
+
+// The stamp of an open file.
+FileStamp stampOf(const TextFile& file);
+
+// Gives copy, a file the run created and is writing, who may read and write original: on
+// POSIX its owner and group (where the process may set them), its POSIX ACL and other
+// extended attributes and its permission bits; on Windows its attributes (read-only, hidden,
+// system, archive) and its security descriptor's access list. What cannot be given is left
+// as copy was created: for its owner alone.
+void giveAccessOf(const TextFile& original, TextFile& copy);
 
 // Reads up to size bytes into buffer, which must hold size bytes; requires a file opened
 // for reading. Returns the number read, 0 at the end of the file, or a negative number when
@@ -248,8 +309,9 @@ struct FileOperations {
     std::function<bool(const Folder& folder, const std::string& existing,
                        const std::string& newName)>
         link = linkEntry;
-    std::function<bool(const Folder& folder, const std::string& from, const std::string& to)>
-        replace = replaceEntry;
+    std::function<Placement(const Folder& folder, const std::string& from, const FileStamp& written,
+                            const std::string& to, const FileStamp& read)>
+        replace = replaceIfUnchanged;
 };
 
 // The help document's opener and the installed help document, so that a test can record

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace ryk::platform {
 
@@ -55,13 +58,87 @@ bool renameByLinking(const Folder& folder, const std::string& from, const std::s
     return true;
 }
 
-TextFileHandle openDescriptor(int directory, const std::string& path, int flags) {
+TextFileHandle openDescriptor(int directory, const std::string& path, int flags,
+                              mode_t mode = 0666) {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode argument is variadic
-    const int descriptor = ::openat(directory, path.c_str(), flags | O_CLOEXEC, 0666);
+    const int descriptor = ::openat(directory, path.c_str(), flags | O_CLOEXEC, mode);
     if (descriptor < 0) {
         return nullptr;
     }
     return TextFileHandle(new TextFile{descriptor});
+}
+
+FileStamp stampFrom(const struct stat& status) {
+    constexpr std::int64_t nanoseconds = 1000000000;
+    return {
+        true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+        static_cast<std::uint64_t>(status.st_size),
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * nanoseconds + status.st_mtim.tv_nsec};
+}
+
+bool exchangeEntries(const Folder& folder, const std::string& one, const std::string& other) {
+    return ::renameat2(folder.descriptor, one.c_str(), folder.descriptor, other.c_str(),
+                       RENAME_EXCHANGE) == 0;
+}
+
+// Before the exchange: changed when to is another text than the one read, failed when from
+// is not the file written. A text that is gone has not changed: the rewritten text takes its
+// name as before.
+Placement checkNames(const Folder& folder, const std::string& from, const FileStamp& written,
+                     const std::string& to, const FileStamp& read) {
+    const FileStamp current = stampOfEntry(folder, to);
+    if (current.known && current != read) {
+        return Placement::changed;
+    }
+    return sameFile(stampOfEntry(folder, from), written) ? Placement::placed : Placement::failed;
+}
+
+// After the exchange, from holds what to held. Not the text read: the text was saved before
+// the exchange, and goes back to its name. When to no longer holds the file written, the
+// text was saved after the exchange, over the rewritten text, and keeps that save.
+Placement settleExchange(const Folder& folder, const std::string& from, const FileStamp& written,
+                         const std::string& to, const FileStamp& read) {
+    const FileStamp exchangedOut = stampOfEntry(folder, from);
+    const bool savedOver = !sameFile(stampOfEntry(folder, to), written);
+    if (exchangedOut == read || (savedOver && sameFile(exchangedOut, read))) {
+        ::unlinkat(folder.descriptor, from.c_str(), 0);
+        return Placement::placed;
+    }
+    if (savedOver) {
+        return Placement::placed;
+    }
+    exchangeEntries(folder, from, to);
+    return Placement::changed;
+}
+
+// The owner first: a change of owner clears the set-user-ID and set-group-ID bits, which the
+// mode then sets again. A process that may not give the file away still gives it the group
+// where it may.
+bool giveOwner(const struct stat& original, int copy) {
+    return ::fchown(copy, original.st_uid, original.st_gid) == 0 ||
+           ::fchown(copy, static_cast<uid_t>(-1), original.st_gid) == 0;
+}
+
+// The POSIX ACL is the extended attribute system.posix_acl_access, copied with the others.
+// An attribute the process may not set (security.*, trusted.*) is left out.
+void giveExtendedAttributes(int original, int copy) {
+    const ssize_t listSize = ::flistxattr(original, nullptr, 0);
+    if (listSize <= 0) {
+        return;
+    }
+    std::vector<char> names(static_cast<std::size_t>(listSize));
+    const ssize_t listed = ::flistxattr(original, names.data(), names.size());
+    std::vector<char> value;
+    for (std::size_t at = 0; listed > 0 && at < static_cast<std::size_t>(listed);) {
+        const char* name = &names[at];
+        at += std::string_view(name).size() + 1;
+        const ssize_t size = ::fgetxattr(original, name, nullptr, 0);
+        value.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        const ssize_t read = size > 0 ? ::fgetxattr(original, name, value.data(), value.size()) : 0;
+        if (read >= 0) {
+            ::fsetxattr(copy, name, value.data(), static_cast<std::size_t>(read), 0);
+        }
+    }
 }
 
 }  // namespace
@@ -189,6 +266,20 @@ DIR* openDirectoryStream(const Folder& folder) {
     return stream;
 }
 
+bool lockFolder(Folder& folder) {
+    while (::flock(folder.descriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) {
+            return errno != EWOULDBLOCK;
+        }
+    }
+    return true;
+}
+
+bool isBareEntryName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 bool enterFolder(const Folder& folder) { return ::fchdir(folder.descriptor) == 0; }
 
 bool entryExists(const Folder& folder, const std::string& name) {
@@ -226,6 +317,35 @@ bool renameEntry(const Folder& folder, const std::string& from, const std::strin
 // rename never lets a file take the place of a directory.
 bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to) {
     return ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0;
+}
+
+bool sameFile(const FileStamp& one, const FileStamp& other) {
+    return one.known && other.known && one.device == other.device && one.number == other.number;
+}
+
+FileStamp stampOfEntry(const Folder& folder, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(folder.descriptor, name.c_str(), &status, 0) != 0) {
+        return {};
+    }
+    return stampFrom(status);
+}
+
+// Some file systems cannot exchange names; there the check comes right before the rename.
+Placement replaceIfUnchanged(const Folder& folder, const std::string& from,
+                             const FileStamp& written, const std::string& to,
+                             const FileStamp& read) {
+    const Placement checked = checkNames(folder, from, written, to, read);
+    if (checked != Placement::placed) {
+        return checked;
+    }
+    if (exchangeEntries(folder, from, to)) {
+        return settleExchange(folder, from, written, to, read);
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOENT) {
+        return Placement::failed;
+    }
+    return replaceEntry(folder, from, to) ? Placement::placed : Placement::failed;
 }
 
 // Without AT_SYMLINK_FOLLOW a symbolic link gets the second name itself, as a rename would
@@ -337,7 +457,26 @@ TextFileHandle openForWriting(const std::string& path) {
 }
 
 TextFileHandle createEntry(const Folder& folder, const std::string& name) {
-    return openDescriptor(folder.descriptor, name, O_WRONLY | O_CREAT | O_EXCL);
+    return openDescriptor(folder.descriptor, name, O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
+}
+
+FileStamp stampOf(const TextFile& file) {
+    struct stat status {};
+    if (::fstat(file.descriptor, &status) != 0) {
+        return {};
+    }
+    return stampFrom(status);
+}
+
+void giveAccessOf(const TextFile& original, TextFile& copy) {
+    struct stat status {};
+    if (::fstat(original.descriptor, &status) != 0) {
+        return;
+    }
+    // A process that may set neither leaves the file its own, as it was created.
+    static_cast<void>(giveOwner(status, copy.descriptor));
+    giveExtendedAttributes(original.descriptor, copy.descriptor);
+    ::fchmod(copy.descriptor, status.st_mode & 07777);
 }
 
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <streambuf>
+#include <vector>
 
 #include "console/console_characters.h"
 
@@ -30,6 +31,7 @@ struct TextFile {
 
 struct Folder {
     std::string path;
+    HANDLE lock = nullptr;
 };
 
 namespace {
@@ -187,6 +189,65 @@ void writeSystemTextAsUtf8(std::ostream& out, std::string_view text) {
     std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
     out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+HANDLE handleOf(const TextFile& file) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the runtime hands the handle out as a number
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.stream)));
+}
+
+FileStamp stampFrom(const BY_HANDLE_FILE_INFORMATION& information) {
+    constexpr int highShift = 32;
+    const auto joined = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << highShift) | low;
+    };
+    return {true, information.dwVolumeSerialNumber,
+            joined(information.nFileIndexHigh, information.nFileIndexLow),
+            joined(information.nFileSizeHigh, information.nFileSizeLow),
+            static_cast<std::int64_t>(joined(information.ftLastWriteTime.dwHighDateTime,
+                                             information.ftLastWriteTime.dwLowDateTime))};
+}
+
+FileStamp stampOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information) == 0) {
+        return {};
+    }
+    return stampFrom(information);
+}
+
+// No access is asked for, only the file's information; backup semantics admit folders.
+FileStamp stampOfPath(const std::string& path) {
+    const HANDLE named =
+        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    const FileStamp stamp = stampOfHandle(named);
+    CloseHandle(named);
+    return stamp;
+}
+
+// The access list only: an owner can be given only with privileges a user does not have.
+void giveSecurityOf(const std::string& original, const std::string& copy) {
+    constexpr SECURITY_INFORMATION accessList = DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityA(original.c_str(), accessList, nullptr, 0, &size);
+    if (size == 0) {
+        return;
+    }
+    std::vector<char> descriptor(size);
+    if (GetFileSecurityA(original.c_str(), accessList, descriptor.data(), size, &size) != 0) {
+        SetFileSecurityA(copy.c_str(), accessList, descriptor.data());
+    }
+}
+
+// The path of an open file, by which the security calls find it.
+std::string pathOf(const TextFile& file) {
+    std::string path(MAX_PATH, '\0');
+    const DWORD length =
+        GetFinalPathNameByHandleA(handleOf(file), path.data(), static_cast<DWORD>(path.size()), 0);
+    path.resize(length < path.size() ? length : 0);
+    return path;
 }
 
 }  // namespace
@@ -244,7 +305,13 @@ void openClosedStandardStreams() {
 // Windows has no signal for a broken pipe or a file too large: such a write simply fails.
 void keepRunningWhenWritesFail() {}
 
-void FolderCloser::operator()(Folder* folder) const noexcept { delete folder; }
+void FolderCloser::operator()(Folder* folder) const noexcept {
+    if (folder->lock != nullptr) {
+        ReleaseMutex(folder->lock);
+        CloseHandle(folder->lock);
+    }
+    delete folder;
+}
 
 FolderHandle openFolder(const std::string& path) {
     if (path.empty() || !hasAttribute(GetFileAttributesA(path.c_str()), FILE_ATTRIBUTE_DIRECTORY)) {
@@ -256,6 +323,34 @@ FolderHandle openFolder(const std::string& path) {
 const std::string& folderPath(const Folder& folder) { return folder.path; }
 
 DIR* openDirectoryStream(const Folder& folder) { return opendir(folder.path.c_str()); }
+
+// The mutex is named by the folder's identity, so that every path to the folder finds it, and
+// lives in the global namespace, so that runs of other sessions find it too. A mutex whose
+// owner ended without releasing it is taken over: the run that held it is gone.
+bool lockFolder(Folder& folder) {
+    const FileStamp identity = stampOfPath(folder.path);
+    if (!identity.known) {
+        return true;
+    }
+    const std::string name = "Global\\Ryk-Verzeichnis-" + std::to_string(identity.device) + "-" +
+                             std::to_string(identity.number);
+    const HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mutex == nullptr) {
+        return GetLastError() != ERROR_ACCESS_DENIED;
+    }
+    const DWORD waited = WaitForSingleObject(mutex, 0);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return false;
+    }
+    folder.lock = mutex;
+    return true;
+}
+
+bool isBareEntryName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
 
 bool enterFolder(const Folder& folder) { return _chdir(folder.path.c_str()) == 0; }
 
@@ -270,9 +365,16 @@ bool removeEntry(const Folder& folder, const std::string& name) {
            discardEntry(folder, name);
 }
 
-// The runtime's remove deletes files only; a directory makes it fail.
+// The runtime's remove deletes files only; a directory makes it fail. A file of the
+// program's own may have been given a read-only text's attributes.
 bool discardEntry(const Folder& folder, const std::string& name) {
-    return std::remove(entryPath(folder, name).c_str()) == 0;
+    const std::string path = entryPath(folder, name);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (hasAttribute(attributes, FILE_ATTRIBUTE_READONLY) &&
+        !hasAttribute(attributes, FILE_ATTRIBUTE_DIRECTORY)) {
+        SetFileAttributesA(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+    }
+    return std::remove(path.c_str()) == 0;
 }
 
 // The runtime's rename moves without MOVEFILE_REPLACE_EXISTING, so it fails whenever a
@@ -285,6 +387,28 @@ bool replaceEntry(const Folder& folder, const std::string& from, const std::stri
     return !hasAttribute(attributesOf(folder, to), FILE_ATTRIBUTE_DIRECTORY) &&
            MoveFileExA(entryPath(folder, from).c_str(), entryPath(folder, to).c_str(),
                        MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool sameFile(const FileStamp& one, const FileStamp& other) {
+    return one.known && other.known && one.device == other.device && one.number == other.number;
+}
+
+FileStamp stampOfEntry(const Folder& folder, const std::string& name) {
+    return stampOfPath(entryPath(folder, name));
+}
+
+// Windows cannot exchange two names: the check comes right before the replacement. A text
+// that is gone has not changed: the rewritten text takes its name as before.
+Placement replaceIfUnchanged(const Folder& folder, const std::string& from,
+                             const FileStamp& written, const std::string& to,
+                             const FileStamp& read) {
+    const FileStamp current = stampOfEntry(folder, to);
+    if (current.known && current != read) {
+        return Placement::changed;
+    }
+    return sameFile(stampOfEntry(folder, from), written) && replaceEntry(folder, from, to)
+               ? Placement::placed
+               : Placement::failed;
 }
 
 // A read-only file keeps its attribute under every name, and Windows refuses to replace a
@@ -330,25 +454,7 @@ TextFileHandle openEntryForReading(const Folder& folder, const std::string& name
 
 // A file's identity on Windows: its volume's serial number and its index on the volume.
 bool namesOpenFile(const std::string& path, const TextFile& file) {
-    BY_HANDLE_FILE_INFORMATION open{};
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): the runtime hands the handle out as a number
-    const auto openHandle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.stream)));
-    if (GetFileInformationByHandle(openHandle, &open) == 0) {
-        return false;
-    }
-    // No access is asked for, only the file's information; backup semantics admit folders.
-    const HANDLE named =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (named == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    BY_HANDLE_FILE_INFORMATION namedInformation{};
-    const bool known = GetFileInformationByHandle(named, &namedInformation) != 0;
-    CloseHandle(named);
-    return known && namedInformation.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
-           namedInformation.nFileIndexHigh == open.nFileIndexHigh &&
-           namedInformation.nFileIndexLow == open.nFileIndexLow;
+    return sameFile(stampOfPath(path), stampOf(file));
 }
 
 namespace {
@@ -419,6 +525,25 @@ std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
         return -1;
     }
     return static_cast<std::ptrdiff_t>(count);
+}
+
+FileStamp stampOf(const TextFile& file) { return stampOfHandle(handleOf(file)); }
+
+// Set by path: the copy's handle was opened for writing only. A read-only copy still takes
+// what is written through that handle.
+void giveAccessOf(const TextFile& original, TextFile& copy) {
+    const std::string originalPath = pathOf(original);
+    const std::string copyPath = pathOf(copy);
+    if (originalPath.empty() || copyPath.empty()) {
+        return;
+    }
+    giveSecurityOf(originalPath, copyPath);
+    constexpr DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = GetFileAttributesA(originalPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        SetFileAttributesA(copyPath.c_str(), attributes & kept);
+    }
 }
 
 bool isRegularFile(const TextFile& file) {

@@ -120,10 +120,12 @@ TEST_P(FailedStepOfTheRun, LeavesTheTextAndTheRunGoesOn) {
         return !fails && platform::renameEntry(folder, from, to);
     };
     operations.replace = [&](const platform::Folder& folder, const std::string& from,
-                             const std::string& to) {
+                             const platform::FileStamp& written, const std::string& to,
+                             const platform::FileStamp& read) {
         const bool fails = first && step.replaceFails;
         first = false;
-        return !fails && platform::replaceEntry(folder, from, to);
+        return fails ? platform::Placement::failed
+                     : platform::replaceIfUnchanged(folder, from, written, to, read);
     };
     run(operations);
     const std::string output = captured.output();

@@ -254,8 +254,8 @@ TEST_F(StoppedRuns, NoTextIsLostWhereverARunWithoutHardLinksIsStopped) {
 TEST_F(StoppedRuns, NoTextIsLostWhereverACallFails) {
     // Creating a file or writing fails as on a full disk; the other calls as on a bad disk.
     const std::map<std::string, std::string> failures = {
-        {"openat", "ENOSPC"}, {"write", "ENOSPC"}, {"close", "EIO"},  {"read", "EIO"},
-        {"renameat2", "EIO"}, {"renameat", "EIO"}, {"linkat", "EIO"}, {"unlinkat", "EIO"}};
+        {"openat", "ENOSPC"}, {"write", "ENOSPC"}, {"close", "EIO"},    {"read", "EIO"},
+        {"renameat2", "EIO"}, {"linkat", "EIO"},   {"unlinkat", "EIO"}, {"newfstatat", "EIO"}};
     const std::map<std::string, std::pair<int, int>> numbers = callsOfTheRun({});
     for (const auto& [call, error] : failures) {
         const auto found = numbers.find(call);

@@ -2,6 +2,8 @@
 // devices and symbolic links.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -82,6 +84,17 @@ TEST(Folders, AFolderStaysTheDirectoryItWasWhenItsPathIsRenamedAndReplaced) {
     EXPECT_EQ(moved, (std::set<std::string>{"a.TXT", "a.TMP", "neu"}));
     EXPECT_TRUE(fs::is_empty(root / "anders"));
     EXPECT_EQ(searchPattern(*openListing(*folder)), (root / "texte").string() + "/*");
+}
+
+// Until it is given the access of the text it replaces, nobody else may read it.
+TEST(Entries, ACreatedEntryIsTheOwnersAlone) {
+    test::TemporaryDirectory directory;
+    const mode_t saved = ::umask(0);
+    TextFileHandle created = createEntry(*openFolder(directory.path().string()), "neu");
+    ::umask(saved);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(fs::status(directory / "neu").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(AnyInput, ANamedPipeIsReadAsItsWriterFeedsIt) {

@@ -92,6 +92,62 @@ TEST_F(Platform, ReplaceTakesTheNameOfAFileThatKeepsItsOtherNames) {
     EXPECT_EQ(test::readFile(path("alt")), "nachher");
 }
 
+// The rewritten file "neu" takes the name "alt" only while "alt" holds the text as it was read.
+TEST_F(Platform, AReplacementTakesTheNameOnlyWhileItHoldsTheTextRead) {
+    enum class Change { none, writtenInPlace, savedByRename, writtenFileSwapped };
+    const std::vector<std::pair<Change, Placement>> cases = {
+        {Change::none, Placement::placed},
+        {Change::writtenInPlace, Placement::changed},
+        {Change::savedByRename, Placement::changed},
+        {Change::writtenFileSwapped, Placement::failed}};
+    for (const auto& [change, expected] : cases) {
+        test::writeFile(directory / "alt", "Text");
+        const FolderHandle opened = folder();
+        TextFileHandle text = openEntryForReading(*opened, "alt");
+        ASSERT_TRUE(text);
+        const FileStamp read = stampOf(*text);
+        text.reset();
+        TextFileHandle created = createEntry(*opened, "neu");
+        ASSERT_TRUE(created);
+        const FileStamp written = stampOf(*created);
+        ASSERT_TRUE(writeBytes(*created, "Neu"));
+        ASSERT_TRUE(closeAfterWriting(created));
+        if (change == Change::writtenInPlace) {
+            test::writeFile(directory / "alt", "Text, bearbeitet");
+        } else if (change == Change::savedByRename) {
+            test::writeFile(directory / "gespeichert", "Gespeichert");
+            fs::rename(directory / "gespeichert", directory / "alt");
+        } else if (change == Change::writtenFileSwapped) {
+            test::writeFile(directory / "fremd", "Fremd");
+            fs::rename(directory / "fremd", directory / "neu");
+        }
+        const std::string before = test::readFile(directory / "alt");
+        const std::string beside = test::readFile(directory / "neu");
+        EXPECT_EQ(replaceIfUnchanged(*opened, "neu", written, "alt", read), expected);
+        if (expected == Placement::placed) {
+            EXPECT_EQ(test::readFile(directory / "alt"), "Neu");
+            EXPECT_FALSE(fs::exists(directory / "neu"));
+        } else {
+            EXPECT_EQ(test::readFile(directory / "alt"), before);
+            EXPECT_EQ(test::readFile(directory / "neu"), beside);
+        }
+        fs::remove(directory / "neu");
+    }
+}
+
+TEST(EntryNames, OnlyABareNameIsAnEntryOfTheFolder) {
+    for (const char* name : {"a.TXT", "notiz.txt", "...TXT", "a b.TXT"}) {
+        EXPECT_TRUE(isBareEntryName(name)) << name;
+    }
+    for (const char* name :
+         {"", ".", "..", "../a.TXT", "/a.TXT", "b/a.TXT", "..\\a.TXT", "b\\a.TXT"}) {
+        EXPECT_FALSE(isBareEntryName(name)) << name;
+    }
+    EXPECT_FALSE(isBareEntryName(std::string("a.TXT\0/x", 9)));
+    // A colon names a drive or a stream on Windows only.
+    EXPECT_EQ(isBareEntryName("C:a.TXT"), pathSeparator() == '/');
+}
+
 TEST_F(Platform, ALinkIsASecondNameThatNeverReplaces) {
     test::writeFile(path("datei"), "Text");
     test::writeFile(path("belegt"), "bleibt");
