@@ -189,6 +189,8 @@ void writeSystemTextAsUtf8(std::ostream& out, std::string_view text) {
     std::string utf8(static_cast<std::size_t>(utf8Size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, utf8.data(), utf8Size, nullptr, nullptr);
     out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+}
+
 HANDLE handleOf(const TextFile& file) {
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the runtime hands the handle out as a number
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.stream)));
