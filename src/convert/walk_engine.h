@@ -443,7 +443,15 @@ template <EncodingPolicy Policy>
 void reportGroupOfLongLine(Console& console, const PreparedWalk<Policy>& walk, std::size_t group,
                            std::string_view line, bool found) {
     const EngineGroup<Policy::formCount>& current = walk.groups[group];
-    // Sign-extended, so that a negative growth adds up in the width of a position.
+    // What a hit of each group and form adds to the positions this group sees,
+    // sign-extended, so that a negative growth adds up in the width of a position.
+    std::array<std::array<std::size_t, Policy::formCount>, largestGroupCount> growthOf{};
+    for (std::size_t hitGroup = 0; hitGroup < walk.groupCount; ++hitGroup) {
+        for (std::size_t form = 0; form < Policy::formCount; ++form) {
+            growthOf.at(hitGroup).at(form) = static_cast<std::size_t>(
+                static_cast<std::int32_t>(walk.groups.at(hitGroup).growthFor.at(form).at(group)));
+        }
+    }
     std::size_t growth = 0;
     char* at = roomFor(console);
     char* const end = blockEnd(console);
@@ -456,8 +464,7 @@ void reportGroupOfLongLine(Console& console, const PreparedWalk<Policy>& walk, s
                 at = roomFor(console);
             }
         }
-        growth += static_cast<std::size_t>(
-            static_cast<std::int32_t>(walk.groups[hit.group].growthFor[hit.form][group]));
+        growth += growthOf[hit.group][Policy::formCount > 1 ? hit.form : 0];
     });
     commit(console, placePadded(at, found ? current.found : current.missed));
 }
