@@ -1,6 +1,6 @@
-// Micro-benchmarks of the replacement walk, ryk::replaceInLine, on single lines: a typical
-// German line, a line without any umlaut and a line made of umlauts only. Throughput is
-// given in bytes of the original line per second.
+// Micro-benchmarks of the replacement walk, ryk::walkLine and ryk::reportHits, on single
+// lines of Windows-1252: a typical German line, a line without any umlaut and a line made
+// of umlauts only. Throughput is given in bytes of the original line per second.
 #include <benchmark/benchmark.h>
 
 #include <ostream>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/file_converter.h"
+#include "convert/line_walk.h"
 #include "german_text.h"
 
 namespace {
@@ -59,10 +59,12 @@ void walkIntoDiscard(benchmark::State& state, const std::string& original, bool 
     DiscardingBuffer discard;
     std::ostream sink(&discard);
     ryk::Console console{sink, sink};
+    const ryk::LineWalk walk =
+        ryk::lineWalkFor(ryk::TextEncoding::windows1252, groupLimit, useEntities);
     ryk::WalkScratch scratch;
     for (auto _ : state) {
-        const std::string_view line =
-            ryk::replaceInLine(console, original, scratch, groupLimit, useEntities);
+        const std::string_view line = ryk::walkLine(walk, original, scratch).text;
+        ryk::reportHits(console, walk, original, scratch);
         benchmark::DoNotOptimize(line.data());
     }
     reportThroughput(state, original);
@@ -73,10 +75,12 @@ void walkIntoDiscard(benchmark::State& state, const std::string& original, bool 
 void walkIntoStringStream(benchmark::State& state, const std::string& original, bool useEntities) {
     std::ostringstream report;
     ryk::Console console{report, report};
+    const ryk::LineWalk walk =
+        ryk::lineWalkFor(ryk::TextEncoding::windows1252, groupLimit, useEntities);
     ryk::WalkScratch scratch;
     for (auto _ : state) {
-        const std::string_view line =
-            ryk::replaceInLine(console, original, scratch, groupLimit, useEntities);
+        const std::string_view line = ryk::walkLine(walk, original, scratch).text;
+        ryk::reportHits(console, walk, original, scratch);
         ryk::flush(console);
         benchmark::DoNotOptimize(line.data());
         benchmark::DoNotOptimize(report.tellp());

@@ -37,13 +37,13 @@ endfunction()
 set(CPACK_PACKAGE_NAME ryk)
 set(CPACK_PACKAGE_VENDOR "Die Ryk-Autoren")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "replace German umlauts and sharp s in Windows-1252 texts")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "replace German umlauts and sharp s in Windows-1252 and UTF-8 texts")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Ryk rewrites Windows-1252 text files so that they hold no German umlauts or\n"
-  "sharp s: each of them becomes AE, ae, OE, oe, UE, ue or sz, or the HTML entity\n"
-  "(&Auml; ... &szlig;). It converts UmlMit.TXT into UmlOhne.TXT in the current\n"
-  "directory, or every .TXT file of a directory in place, keeping two generations\n"
-  "of backups, and reports every line and every replacement in German.")
+  "Ryk rewrites text files in Windows-1252 or UTF-8 so that they hold no German\n"
+  "umlauts or sharp s: each of them becomes AE, ae, OE, oe, UE, ue or sz, or the\n"
+  "HTML entity (&Auml; ... &szlig;). It converts UmlMit.TXT into UmlOhne.TXT in the\n"
+  "current directory, or every .TXT file of a directory in place, keeping two\n"
+  "generations of backups, and reports every line and every replacement in German.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${RYK_HOMEPAGE})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

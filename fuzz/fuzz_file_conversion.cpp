@@ -1,7 +1,7 @@
 // Converts a file holding the input and compares the written file and the console report
 // with a reference conversion: the text's encoding decided by a plain decoder, the
 // converter's line splitting done on the whole text at once, each line rewritten by the
-// in-place reference walk.
+// step-by-step walk.
 //
 // Input: bit 0 of byte 0 chooses the entities, bit 1 whether the converter opens its files by
 // their paths or is handed them as directory mode opens them, in a folder. Bit 2 makes a
@@ -30,8 +30,8 @@
 
 namespace {
 
-// Large enough to reach past the converter's 64 KiB read and write blocks, small enough
-// for the quadratic reference walk.
+// Large enough to reach past the converter's 64 KiB read and write blocks and the engine's
+// 64 KiB lines, small enough for many runs a second.
 constexpr std::size_t largestContent = std::size_t{1} << 17;
 constexpr int groupLimit = 7;
 

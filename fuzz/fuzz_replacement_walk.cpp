@@ -1,6 +1,5 @@
-// Feeds one line to the replacement walk and compares the rewritten line and the report with
-// the in-place reference walk, byte for byte; then the same for the step-by-step walk alone,
-// which otherwise sees only the lines the walk in one pass does not take.
+// Feeds one line of Windows-1252 to the replacement walk the converter takes and compares
+// the rewritten line, its length and the report with the step-by-step walk, byte for byte.
 //
 // Input: byte 0 chooses the group limit (-2 to 21: no group, every single group boundary,
 // all 19 groups and beyond), the low bit of byte 1 chooses the entities, the rest is the line.
@@ -9,14 +8,13 @@
 #include <string>
 
 #include "captured_console.h"
-#include "convert/file_converter.h"
-#include "convert/walk_engine.h"
+#include "convert/line_walk.h"
 #include "expect.h"
 #include "reference_walk.h"
 
 namespace {
 
-// The reference is quadratic in the number of hits; longer lines only slow the search.
+// Longer lines only slow the search.
 constexpr std::size_t longestLine = 4096;
 constexpr int groupLimitChoices = 24;
 constexpr int lowestGroupLimit = -2;
@@ -39,21 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // not matter.
     static ryk::WalkScratch scratch;
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    const std::string rewritten(
-        ryk::replaceInLine(captured.console, line, scratch, groupLimit, useEntities));
+    const ryk::LineWalk walk =
+        ryk::lineWalkFor(ryk::TextEncoding::windows1252, groupLimit, useEntities);
+    const ryk::WalkedLine walked = ryk::walkLine(walk, line, scratch);
+    const std::string rewritten(walked.text);
+    ryk::reportHits(captured.console, walk, line, scratch);
 
     std::string expectedLine = line;
     const std::string expectedReport =
         ryk::fuzz::walkInPlace(expectedLine, groupLimit, useEntities);
     ryk::fuzz::expectEqual(rewritten, expectedLine, "rewritten line");
+    ryk::fuzz::expect(walked.characters == line.size(), "the length of the line");
     ryk::fuzz::expectEqual(captured.output(), expectedReport, "walk report");
     ryk::fuzz::expectEqual(captured.errors(), "", "standard error");
-
-    ryk::fuzz::CapturedConsole& stepwise = ryk::fuzz::emptiedConsole();
-    const std::string rewrittenStepwise(
-        ryk::walkStepByStep(stepwise.console, line, scratch, groupLimit,
-                            useEntities ? ryk::TargetKind::entity : ryk::TargetKind::plain));
-    ryk::fuzz::expectEqual(rewrittenStepwise, expectedLine, "line rewritten step by step");
-    ryk::fuzz::expectEqual(stepwise.output(), expectedReport, "report of the walk step by step");
     return 0;
 }

@@ -1,14 +1,13 @@
-// Feeds one line to the UTF-8 walk and compares the rewritten line and the report with the
-// reference walk on decoded characters, byte for byte; and checks the encoding decision
-// against a plain decoder.
+// Feeds one line to the UTF-8 walk the converter takes and compares the rewritten line,
+// its length and the report with the step-by-step walk, byte for byte; and checks the
+// encoding decision and the length against a plain decoder.
 //
 // Input: byte 0 chooses the group limit (-2 to 21), bit 0 of byte 1 the entities. With
 // bit 1 of byte 1 clear, every further byte picks one character of a small alphabet rich
 // in umlauts of both forms and in other characters of every length, so that the line is
 // always well-formed UTF-8. With it set, the further bytes are the line as they are: the
 // decision must agree with the plain decoder, and a well-formed line is held against the
-// reference too. A well-formed line is also walked step by step alone, which must write
-// the same.
+// reference too.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +16,15 @@
 #include <string_view>
 
 #include "captured_console.h"
-#include "convert/replacement_walk.h"
+#include "convert/line_walk.h"
 #include "convert/text_encoding.h"
-#include "convert/walk_engine.h"
 #include "expect.h"
 #include "reference_walk.h"
 #include "support/plain_utf8.h"
 
 namespace {
 
-// The reference is quadratic in the number of hits; longer lines only slow the search.
+// Longer lines only slow the search.
 constexpr std::size_t longestLine = 4096;
 constexpr int groupLimitChoices = 24;
 constexpr int lowestGroupLimit = -2;
@@ -97,6 +95,7 @@ std::string lineOfAlphabet(const std::uint8_t* picks, std::size_t count) {
 
 struct Walked {
     std::string line;
+    std::size_t characters = 0;
     std::string report;
 };
 
@@ -105,22 +104,14 @@ Walked walk(const std::string& line, int groupLimit, bool useEntities) {
     // not matter.
     static ryk::WalkScratch scratch;
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    // The line report as the reference writes it: the length in parentheses.
-    struct LengthReport {
-        ryk::Console* console;
-    };
-    const LengthReport lengthReport{&captured.console};
-    const ryk::LineReporter reportLength{[](const void* report, std::size_t characters) {
-                                             ryk::write(
-                                                 *static_cast<const LengthReport*>(report)->console,
-                                                 "(" + std::to_string(characters) + ")");
-                                         },
-                                         &lengthReport};
-    Walked walked{std::string(ryk::replaceInUtf8Line(captured.console, line, scratch, groupLimit,
-                                                     useEntities, reportLength)),
-                  captured.output()};
+    const ryk::LineWalk lineWalk =
+        ryk::lineWalkFor(ryk::TextEncoding::utf8, groupLimit, useEntities);
+    const ryk::WalkedLine walked = ryk::walkLine(lineWalk, line, scratch);
+    Walked result{std::string(walked.text), walked.characters, {}};
+    ryk::reportHits(captured.console, lineWalk, line, scratch);
+    result.report = captured.output();
     ryk::fuzz::expectEqual(captured.errors(), "", "standard error");
-    return walked;
+    return result;
 }
 
 void expectDecisionOfThePlainDecoder(std::string_view line) {
@@ -155,16 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string expectedReport =
         ryk::fuzz::walkInPlace(expectedLine, groupLimit, useEntities, ryk::TextEncoding::utf8);
     ryk::fuzz::expectEqual(walked.line, expectedLine, "rewritten line");
-    const std::string lengthReport =
-        "(" + std::to_string(ryk::test::decodeUtf8(line)->size()) + ")";
-    ryk::fuzz::expectEqual(walked.report, lengthReport + expectedReport, "walk report");
-
-    static ryk::WalkScratch scratch;
-    ryk::fuzz::CapturedConsole& stepwise = ryk::fuzz::emptiedConsole();
-    const std::string rewrittenStepwise(ryk::walkStepByStep(
-        stepwise.console, line, scratch, groupLimit,
-        useEntities ? ryk::TargetKind::entity : ryk::TargetKind::plain, ryk::TextEncoding::utf8));
-    ryk::fuzz::expectEqual(rewrittenStepwise, expectedLine, "line rewritten step by step");
-    ryk::fuzz::expectEqual(stepwise.output(), expectedReport, "report of the walk step by step");
+    ryk::fuzz::expect(walked.characters == ryk::test::decodeUtf8(line)->size(),
+                      "the length of the line in characters");
+    ryk::fuzz::expectEqual(walked.report, expectedReport, "walk report");
     return 0;
 }

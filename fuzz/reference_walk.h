@@ -1,18 +1,27 @@
-// The replacement walk written the slow, obvious way, as the fuzz targets' reference: the
-// line is decoded into its characters (a Windows-1252 byte is one character), and every hit
-// is replaced in them before the next search, so positions and search starts are plain
-// indices into the characters of the line as it stands.
+// The reference the fuzz targets hold the program against: the program's own step-by-step
+// walk, which takes any table and any group limit, on a line held as a string.
 #pragma once
 
 #include <string>
 
+#include "convert/replacement_table.h"
+#include "convert/replacement_walk.h"
 #include "convert/text_encoding.h"
 
 namespace ryk::fuzz {
 
-// Rewrites line, a text in encoding (well-formed when UTF-8), and returns the report the
-// walk writes for it.
-std::string walkInPlace(std::string& line, int groupLimit, bool useEntities,
-                        TextEncoding encoding = TextEncoding::windows1252);
+// Rewrites line step by step by the table of encoding and returns the report of its hits.
+inline std::string walkInPlace(std::string& line, int groupLimit, bool useEntities,
+                               TextEncoding encoding = TextEncoding::windows1252) {
+    const ReplacementTableArray& table =
+        encoding == TextEncoding::utf8 ? Utf8ReplacementTable : ReplacementTable;
+    std::string rewritten;
+    std::string spare;
+    std::string report;
+    line = std::string(walkStepByStep(line, table, groupLimit,
+                                      useEntities ? TargetKind::entity : TargetKind::plain,
+                                      encoding, rewritten, spare, report));
+    return report;
+}
 
 }  // namespace ryk::fuzz

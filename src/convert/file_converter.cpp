@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "console/output_block.h"
-#include "convert/replacement_walk.h"
+#include "convert/line_reader.h"
+#include "convert/line_walk.h"
 #include "convert/text_encoding.h"
 #include "platform/platform.h"
 
@@ -22,90 +23,6 @@ static_assert(heading.size() == 118);
 constexpr std::string_view columnHeader =
     "Zeile(Laenge): an Position ... Austausch [Von -> Zu], ...";
 
-constexpr std::size_t readBlockSize = std::size_t{1} << 16;
-
-// The longest line the converter holds, as read: 1 GiB. A longer line, or one whose room
-// cannot be allocated, cannot be held and ends the conversion, so that an input without
-// line ends (a device, a file of zeros) cannot take all memory.
-constexpr std::size_t longestLine = std::size_t{1} << 30;
-
-// How a line read from the input ended.
-enum class LineEnd {
-    lineFeed,                // written back as the system ends a text line
-    carriageReturnLineFeed,  // written back as it came, so files from Windows keep their ends
-    endOfInput,
-    readError,
-    lineNotHeld,  // too long for the converter, or no memory for it
-};
-
-struct LineReader {
-    platform::TextFile& file;
-    const platform::TextFileOperations& operations;
-    std::string block = std::string(readBlockSize, '\0');
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::string carried{};  // a line that goes on past the end of the block
-};
-
-struct Line {
-    std::string_view text;  // valid until the next line is read
-    LineEnd end = LineEnd::lineFeed;
-};
-
-// A CR before the line feed belongs to the line end, not to the line, as in the runtime's
-// text mode; any other CR is a byte of the line.
-Line lineEndingInLineFeed(std::string_view text) {
-    if (text.ends_with('\r')) {
-        text.remove_suffix(1);
-        return {text, LineEnd::carriageReturnLineFeed};
-    }
-    return {text, LineEnd::lineFeed};
-}
-
-// Takes the next piece of a line that goes on past the end of the block; false when the
-// line would be longer than the longest line.
-bool carryOn(LineReader& reader, std::string_view piece) {
-    if (piece.size() > longestLine - reader.carried.size()) {
-        return false;
-    }
-    reader.carried.append(piece);
-    return true;
-}
-
-// Reads the next line, without its line end. A line that lies in the block is not copied.
-[[gnu::always_inline]] inline Line readLine(LineReader& reader) {
-    reader.carried.clear();
-    for (;;) {
-        if (reader.begin == reader.end) {
-            const std::ptrdiff_t count =
-                reader.operations.read(reader.file, reader.block.data(), reader.block.size());
-            if (count <= 0) {
-                return {reader.carried, count == 0 ? LineEnd::endOfInput : LineEnd::readError};
-            }
-            reader.begin = 0;
-            reader.end = static_cast<std::size_t>(count);
-        }
-        const char* start = reader.block.data() + reader.begin;
-        const std::size_t available = reader.end - reader.begin;
-        const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
-        if (lineFeed != nullptr) {
-            std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
-            reader.begin += text.size() + 1;
-            if (!reader.carried.empty()) {
-                if (!carryOn(reader, text)) {
-                    return {{}, LineEnd::lineNotHeld};
-                }
-                text = reader.carried;
-            }
-            return lineEndingInLineFeed(text);
-        }
-        if (!carryOn(reader, {start, available})) {
-            return {{}, LineEnd::lineNotHeld};
-        }
-        reader.begin = reader.end;
-    }
-}
-
 // A line end as it is written, padded so that it is placed with one copy.
 using LineEndBytes = PaddedText<2>;
 
@@ -117,45 +34,6 @@ constexpr LineEndBytes bytesOf(std::string_view lineEnd) {
 }
 
 constexpr LineEndBytes carriageReturnLineFeedBytes = bytesOf("\r\n");
-
-// Reads a regular input to its end, or to its first byte that cannot be UTF-8; an input
-// that cannot be read twice is a Windows-1252 text. When the decision is made within the
-// first block (as it is for most Windows-1252 texts, and for any text of one block), the
-// conversion goes on with that block as it was read; otherwise the input goes back to its
-// start. Returns nothing when that failed.
-std::optional<TextEncoding> decideEncoding(LineReader& reader) {
-    if (!platform::isRegularFile(reader.file)) {
-        return TextEncoding::windows1252;
-    }
-    EncodingScan scan;
-    std::size_t blocks = 0;
-    std::size_t firstBlockSize = 0;
-    std::ptrdiff_t count = 0;
-    for (;;) {
-        count = reader.operations.read(reader.file, reader.block.data(), reader.block.size());
-        if (count <= 0) {
-            break;
-        }
-        if (++blocks == 1) {
-            firstBlockSize = static_cast<std::size_t>(count);
-        }
-        if (!scanForUtf8(scan, {reader.block.data(), static_cast<std::size_t>(count)})) {
-            break;
-        }
-    }
-    if (count < 0) {
-        // The conversion meets the read error again and reports it.
-        return reader.operations.rewind(reader.file) ? std::optional(TextEncoding::windows1252)
-                                                     : std::nullopt;
-    }
-    const TextEncoding encoding = encodingAtEnd(scan);
-    if (blocks <= 1) {
-        reader.begin = 0;
-        reader.end = firstBlockSize;
-        return encoding;
-    }
-    return reader.operations.rewind(reader.file) ? std::optional(encoding) : std::nullopt;
-}
 
 // The converted text on its way to the file, a block at a time.
 struct FileOutput {
@@ -231,23 +109,17 @@ static_assert(sizeof(LineNumber::digits) + lengthOpening.size() + numberRoom +
                   outputRoomLimit,
               "a line's number and length must fit the room of roomFor");
 
-// What the report of a line shows besides its length.
-struct LineReport {
-    Console& console;
-    const LineNumber& number;
-    std::string_view line;
-};
-
-// Inlined: it is the same few stores for every line.
-[[gnu::always_inline]] inline void reportLine(const LineReport& report, std::size_t length) {
-    Console& console = report.console;
+// Writes the report of a line as read: its number, its length and its text. Inlined: it is
+// the same few stores for every line.
+[[gnu::always_inline]] inline void reportLineAsRead(Console& console, const LineNumber& number,
+                                                    std::string_view line, std::size_t length) {
     endLine(console);
     char* at = roomFor(console);
-    std::memcpy(at, report.number.digits.data(), report.number.digits.size());
-    at = placeText(at + report.number.length, lengthOpening);
+    std::memcpy(at, number.digits.data(), number.digits.size());
+    at = placeText(at + number.length, lengthOpening);
     at = placeCount(at, length);
     commit(console, placeText(at, lengthClosing));
-    write(console, report.line, ": ");
+    write(console, line, ": ");
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
@@ -275,28 +147,11 @@ platform::TextFileHandle openOutputBesideInput(Console& console, const platform:
     return output;
 }
 
-// Reports a line and returns it as the walk of its text's encoding rewrites it.
-template <TextEncoding Encoding>
-std::string_view walkLine(Console& console, const LineNumber& lineNumber, std::string_view line,
-                          WalkScratch& scratch, int groupLimit, bool useEntities) {
-    const LineReport report{console, lineNumber, line};
-    if constexpr (Encoding == TextEncoding::utf8) {
-        const LineReporter reporter{[](const void* subject, std::size_t characters) {
-                                        reportLine(*static_cast<const LineReport*>(subject),
-                                                   characters);
-                                    },
-                                    &report};
-        return replaceInUtf8Line(console, line, scratch, groupLimit, useEntities, reporter);
-    } else {
-        reportLine(report, line.size());
-        return replaceInLine(console, line, scratch, groupLimit, useEntities);
-    }
-}
-
 // The state of a conversion from line to line.
 struct Conversion {
     LineReader reader;
     FileOutput converted;
+    LineWalk walk{};
     WalkScratch scratch{};
     LineNumber lineNumber{};
 };
@@ -304,19 +159,26 @@ struct Conversion {
 // Reads, reports, rewrites and writes the next line of a text in Encoding, and tells how it
 // ended. Only the line and its rewritten form grow with the input: when either cannot be
 // allocated, the line cannot be held, here where it is grown and rewritten, and the
-// conversion ends.
+// conversion ends. The length of a Windows-1252 line is its size, known before the walk:
+// its report comes first, so that a line whose rewritten form cannot be held is still
+// reported as read. A UTF-8 line's characters are counted by the walk.
 template <TextEncoding Encoding>
-LineEnd convertLine(Console& console, Conversion& conversion, int groupLimit, bool useEntities) {
+LineEnd convertLine(Console& console, Conversion& conversion) {
     try {
         const Line line = readLine(conversion.reader);
         if (line.end == LineEnd::lineNotHeld) {
             return line.end;
         }
         countLine(conversion.lineNumber);
-        writeLine(conversion.converted,
-                  walkLine<Encoding>(console, conversion.lineNumber, line.text, conversion.scratch,
-                                     groupLimit, useEntities),
-                  line.end);
+        if constexpr (Encoding == TextEncoding::windows1252) {
+            reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size());
+        }
+        const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
+        if constexpr (Encoding != TextEncoding::windows1252) {
+            reportLineAsRead(console, conversion.lineNumber, line.text, walked.characters);
+        }
+        reportHits(console, conversion.walk, line.text, conversion.scratch);
+        writeLine(conversion.converted, walked.text, line.end);
         return line.end;
     } catch (const std::bad_alloc&) {
         return LineEnd::lineNotHeld;
@@ -326,11 +188,11 @@ LineEnd convertLine(Console& console, Conversion& conversion, int groupLimit, bo
 // Converts line after line of a text in Encoding, up to the end of the input or to the
 // line that ends it, and returns how the last line read ended.
 template <TextEncoding Encoding>
-LineEnd convertLinesIn(Console& console, Conversion& conversion, int groupLimit, bool useEntities) {
+LineEnd convertLinesToTheEnd(Console& console, Conversion& conversion) {
     LineEnd end = LineEnd::lineFeed;
     do {
-        end = convertLine<Encoding>(console, conversion, groupLimit, useEntities);
-    } while (end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed);
+        end = convertLine<Encoding>(console, conversion);
+    } while (linesFollow(end));
     return end;
 }
 
@@ -342,16 +204,13 @@ Presentation reportPresentation(TextEncoding encoding) {
 }
 
 // Converts the lines of a text in its encoding, with their report in its presentation.
-LineEnd convertLinesOf(TextEncoding encoding, Console& console, Conversion& conversion,
-                       int groupLimit, bool useEntities) {
+LineEnd convertLinesOf(TextEncoding encoding, Console& console, Conversion& conversion) {
     if (console.showsUtf8) {
         presentStandardOutput(console, reportPresentation(encoding));
     }
-    const LineEnd end =
-        encoding == TextEncoding::utf8
-            ? convertLinesIn<TextEncoding::utf8>(console, conversion, groupLimit, useEntities)
-            : convertLinesIn<TextEncoding::windows1252>(console, conversion, groupLimit,
-                                                        useEntities);
+    const LineEnd end = encoding == TextEncoding::utf8
+                            ? convertLinesToTheEnd<TextEncoding::utf8>(console, conversion)
+                            : convertLinesToTheEnd<TextEncoding::windows1252>(console, conversion);
     if (console.showsUtf8) {
         presentStandardOutput(console, nullptr);
     }
@@ -371,9 +230,11 @@ LinesConverted convertLines(Console& console, platform::TextFile& input, platfor
                             const platform::TextFileOperations& operations) {
     Conversion conversion{{input, operations}, {output, operations}};
     const std::optional<TextEncoding> encoding = decideEncoding(conversion.reader);
-    const LineEnd end =
-        encoding ? convertLinesOf(*encoding, console, conversion, groupLimit, useEntities)
-                 : LineEnd::readError;
+    LineEnd end = LineEnd::readError;
+    if (encoding) {
+        conversion.walk = lineWalkFor(*encoding, groupLimit, useEntities);
+        end = convertLinesOf(*encoding, console, conversion);
+    }
     drain(conversion.converted.pending, toFile(conversion.converted));
     return {end, conversion.converted.allWritten};
 }

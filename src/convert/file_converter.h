@@ -6,7 +6,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "convert/replacement_walk.h"
 #include "platform/platform.h"
 
 namespace ryk {

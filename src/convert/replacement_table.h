@@ -32,14 +32,15 @@ inline constexpr std::array<TargetKind, 2> targetKinds{TargetKind::plain, Target
 // The target's place in its group, and in anything kept per kind.
 constexpr std::size_t indexOf(TargetKind kind) { return static_cast<std::size_t>(kind); }
 
-// The groups in 59 entries, then the end marker. Sources are Windows-1252 bytes.
-extern const std::array<ReplacementEntry, 60>
-    ReplacementTable;  // NOLINT(readability-identifier-naming)
+// A table: the groups in 59 entries, then the end marker.
+using ReplacementTableArray = std::array<ReplacementEntry, 60>;
 
-// The same groups, entries and targets for UTF-8 texts: every source is the UTF-8 form of
-// the Windows-1252 source at its place, and those of the umlauts are found precomposed and
-// decomposed.
-extern const std::array<ReplacementEntry, 60>
-    Utf8ReplacementTable;  // NOLINT(readability-identifier-naming)
+// Sources are Windows-1252 bytes.
+extern const ReplacementTableArray ReplacementTable;  // NOLINT(readability-identifier-naming)
+
+// The same groups, entries and targets for UTF-8 texts, made from the Windows-1252 table:
+// every source is the UTF-8 form of the Windows-1252 source at its place, and those of the
+// umlauts are found precomposed and decomposed.
+extern const ReplacementTableArray Utf8ReplacementTable;  // NOLINT(readability-identifier-naming)
 
 }  // namespace ryk

@@ -1,28 +1,47 @@
-// What the engines of the replacement walk share; private to src/convert/.
+// The engine of the replacement walk, one for every encoding; private to src/convert/.
 //
-// An engine rewrites one line by a replacement table and writes the walk's report for it.
-// The step-by-step walk (replacement_walk.cpp) takes any table and any line and is the
-// reference: every other engine (one_pass_walk.cpp for Windows-1252 lines,
-// utf8_one_pass_walk.cpp for UTF-8 lines) takes the tables and lines it can, writes
-// exactly the same bytes for them, the rewritten line and the report, and hands the others
-// to the step-by-step walk. They share the walk's steps prepared from the tables, the
-// padded pieces of text a hit places, the placing of a hit's report, and the engines in one
-// pass their groups and their report.
+// The walk step by step (replacement_walk.h) searches each source of each group in turn in
+// the line as the sources before it rewrote it. The engine gets the same bytes from one
+// look at the line as read, for the tables where that is possible: every group's sources
+// are one source entry (or that entry repeated), no target of an earlier group holds a
+// later source, and the encoding policy can find each source's forms in the line as read.
+// Each group then finds exactly the occurrences of its forms in the line as read, in
+// order, and the position of a hit in the line as its group sees it is its character index
+// plus what the earlier hits of its own group and of the earlier groups have added. The
+// engine keeps, for every group, how much it has grown the line so far as each group sees
+// it (the growth lanes: a hit grows the line for its own group and the later ones, not yet
+// for the earlier ones), so that one pass finds every hit's position.
+//
+// A line of at most bucketLineLimit bytes is walked in one pass that builds the rewritten
+// line and keeps the positions of the hits in a bucket per group; its report is written
+// from the buckets. A longer line, which the buckets cannot take, is walked in a pass that
+// counts the hits and sizes the rewritten line, one that builds it, and when the report is
+// written one pass per group that reports that group's hits: nothing is held but the line
+// as read and its rewritten form.
+//
+// What differs between encodings is a policy (EncodingPolicy below): its table, how many
+// forms a source has, which groups' sources it can find, how it finds the hits of a line a
+// word of eight bytes at a time, and how it counts characters. The engine is prepared once
+// for every group limit and kind of target, when first asked for.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/console.h"
 #include "console/output_block.h"
+#include "convert/line_walk.h"
 #include "convert/replacement_table.h"
-#include "convert/replacement_walk.h"
 #include "convert/text_encoding.h"
 
 namespace ryk {
@@ -47,44 +66,6 @@ using Piece =
 // The parts one after the other; together they must not exceed Piece::capacity.
 Piece pieceOf(std::initializer_list<std::string_view> parts);
 
-// A source entry is searched for in one or two forms: its text, and for an umlaut of the
-// UTF-8 table also the same letter decomposed. Where both stand, the one that comes first
-// at or after the search position is the hit.
-inline constexpr std::size_t precomposedForm = 0;
-inline constexpr std::size_t decomposedForm = 1;
-inline constexpr std::size_t formCount = 2;
-
-// Lengths and positions are counted as the report counts them: in bytes in a Windows-1252
-// text, in characters in a UTF-8 text.
-struct SourceForm {
-    std::string_view text;  // empty: the entry has no such form
-    // The first byte of 0x80 or more: a search looks for the text from there on, since any
-    // bytes before it are ASCII letters, which are everywhere. 0 when there is none.
-    std::size_t anchor = 0;
-    std::size_t length = 0;
-    std::array<Piece, targetKinds.size()> reportEnd;  // " [form -> target], ", by target kind
-};
-
-// One search of the walk: a source entry of a table with the texts its hits need, prepared
-// once, so that the walk over a line is a short loop.
-struct WalkStep {
-    std::int32_t groupId = 0;
-    bool startsGroup = false;  // the search position goes back to 0
-    // The same source as the step before it finds nothing: that search went on to the end
-    // of the line, and this one starts where it ended.
-    bool repeatsSource = false;
-    std::array<SourceForm, formCount> forms;
-    std::array<Piece, targetKinds.size()> target;          // by target kind
-    std::array<std::size_t, targetKinds.size()> length{};  // of the target, by target kind
-};
-
-inline const Piece& targetOf(const WalkStep& step, TargetKind kind) {
-    return step.target[indexOf(kind)];
-}
-
-// The steps of the whole table for texts in encoding, in its order.
-const std::vector<WalkStep>& walkSteps(TextEncoding encoding);
-
 inline constexpr std::string_view hitOpening = "\n- an Position ";
 
 // A hit's report is placed from one roomFor: the opening, the position and a whole piece.
@@ -99,84 +80,291 @@ static_assert(hitOpening.size() + numberRoom + Piece::capacity <= outputRoomLimi
     return placePadded(at, reportEnd);
 }
 
-// The step-by-step walk over one line of a text in encoding, with the contract of
-// replaceInLine, and for a UTF-8 line with that of replaceInUtf8Line but for the line
-// report, which the caller writes before.
-std::string_view walkStepByStep(Console& console, std::string_view line, WalkScratch& scratch,
-                                int groupLimit, TargetKind kind,
-                                TextEncoding encoding = TextEncoding::windows1252);
-
-// ---- What the walks in one pass share -------------------------------------------------
-// A walk in one pass finds the hits of all groups in one look at the line as read, keeps
-// the position each hit has in the line as its group sees it (rewritten by the hits of the
-// earlier groups and its own earlier ones), and writes the report group by group after.
-
-// The longest line whose hits go into the buckets of positions; a longer line needs a walk
-// without them.
+// The longest line whose hits go into the buckets; a longer line is walked without them.
 inline constexpr std::size_t bucketLineLimit = std::size_t{1} << 16;
 
-inline constexpr std::size_t largestGroupCount = replacementGroupCount;
-
-// A group's positions, kept in a bucket of its own so that one pass serves all groups: a
-// line has at most as many hits in a group as bytes.
+// A group's hits, kept in a bucket of its own so that one pass serves all groups: a line
+// has at most as many hits in a group as bytes.
 inline constexpr std::size_t bucketSize = bucketLineLimit;
+
+static_assert(bucketLineLimit * (Piece::capacity + 1) <= UINT32_MAX,
+              "a kept hit's position must fit its 32 bits");
+
+inline constexpr auto largestGroupCount = static_cast<std::size_t>(replacementGroupCount);
 
 // The umlauts and the sharp s are seven groups: eight lanes are one or two vector additions.
 inline constexpr std::size_t umlautLanes = 8;
+inline constexpr std::size_t allLanes = largestGroupCount + 1;
 
-// Allocates the buckets of positions, once.
-void allocatePositions(WalkScratch& scratch);
+// A source entry's forms, as its table holds them: its text and, in UTF-8, the same letter
+// decomposed; an empty form is none.
+inline constexpr std::size_t largestFormCount = 2;
+using SourceForms = std::array<std::string_view, largestFormCount>;
 
-// Room of at least size bytes for a rewritten line in scratch. Room left from a shorter
-// line is given back first, so that the two are never held at once.
-inline char* roomForRewritten(WalkScratch& scratch, std::size_t size) {
-    if (scratch.line.size() < size) {
-        scratch.line.clear();
-        scratch.line.shrink_to_fit();
-        scratch.line.resize(size);
+// A place among the groups, the marks or the characters of a walk, or none, in a byte.
+struct MaybePlace {
+    std::uint8_t placeAfterNone = 0;  // 0: none
+
+    [[nodiscard]] constexpr bool isNone() const { return placeAfterNone == 0; }
+    [[nodiscard]] constexpr std::size_t place() const { return placeAfterNone - 1U; }
+    static constexpr MaybePlace of(std::size_t place) {
+        return {static_cast<std::uint8_t>(place + 1)};
     }
-    return scratch.line.data();
+};
+
+// Where a pass over a line stands: the line as read, the rewritten line as far as it is
+// built, and what the policy counts on the way to count characters.
+struct LineCursor {
+    const unsigned char* in = nullptr;
+    std::size_t size = 0;
+    char* out = nullptr;
+    std::size_t copied = 0;      // bytes of the line copied or replaced so far
+    std::size_t notCounted = 0;  // bytes passed so far that the report does not count
+};
+
+// A hit in the line as read: where it starts and ends, of which group (its place among the
+// walk's groups) and form, and how many characters stand before it.
+struct LineHit {
+    std::size_t group = 0;
+    std::size_t form = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t charactersBefore = 0;
+};
+
+// What a policy hands every hit to, to state its requirements.
+struct HitTaker {
+    void operator()(LineCursor& /*cursor*/, const LineHit& /*hit*/) const {}
+};
+
+// What the engine needs of an encoding: the encoding, its table, how many forms a source
+// has (one, or two for a letter precomposed and decomposed). Index is what finds the
+// sources' forms in a line, built group by group: takeGroup adds the forms of the group at
+// place (the targets of the earlier groups given) or tells that the engine cannot take the
+// group; finishIndex ends the building, false when the engine cannot take the table.
+// forEachHit hands every hit of the line at cursor (its in and size set) to take, in the
+// order of the line, and counts on the way what charactersOf needs to give the line's
+// characters.
+template <typename Policy>
+concept EncodingPolicy = requires(typename Policy::Index& index,
+                                  const typename Policy::Index& found, const SourceForms& forms,
+                                  std::size_t place,
+                                  std::span<const std::string_view> earlierTargets,
+                                  LineCursor& cursor, const LineCursor& passed, HitTaker take) {
+    requires std::same_as<decltype(Policy::encoding), const TextEncoding>;
+    requires std::same_as<decltype(Policy::table), const ReplacementTableArray&>;
+    requires Policy::formCount >= 1 && Policy::formCount <= largestFormCount;
+    { Policy::takeGroup(index, forms, place, earlierTargets) } -> std::same_as<bool>;
+    { Policy::finishIndex(index) } -> std::same_as<bool>;
+    { Policy::forEachHit(found, cursor, take) } -> std::same_as<void>;
+    { Policy::charactersOf(passed) } -> std::same_as<std::size_t>;
+};
+
+// ---- Preparation --------------------------------------------------------------------
+
+template <std::size_t FormCount>
+struct EngineGroup {
+    Piece target;
+    std::array<Piece, FormCount> reportEnd;  // " [form -> target], ", by form
+    // What a hit of each form adds to the growth that each group sees: its growth for
+    // itself and every later group, nothing for the earlier ones. Unsigned, so that a
+    // target shorter than its source grows the line by a negative amount that the
+    // additions still get right.
+    std::array<std::array<std::uint32_t, allLanes>, FormCount> growthFor{};
+    Piece missed;  // the backspaces of its sources when it finds nothing
+    Piece found;   // and when it finds something
+};
+
+template <typename Policy>
+struct PreparedWalk {
+    static_assert(EncodingPolicy<Policy>);
+    bool usable = true;
+    std::size_t longestTarget = 1;
+    typename Policy::Index index{};
+    std::array<EngineGroup<Policy::formCount>, largestGroupCount> groups{};
+    std::size_t groupCount = 0;
+};
+
+// Two backspaces per source of a group when it finds something, fitting a piece.
+inline bool backspacesFit(std::size_t sources) { return 2 * sources <= Piece::capacity; }
+
+// The group of the table whose plain entry is at plainEntry as the place-th group of walk;
+// false when the engine cannot take it.
+template <EncodingPolicy Policy>
+bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kind,
+              std::vector<std::string_view>& earlierTargets) {
+    const ReplacementTableArray& table = Policy::table;
+    const std::string_view target = table.at(plainEntry + indexOf(kind)).text;
+    const ReplacementEntry& source = table.at(plainEntry + targetKinds.size());
+    std::size_t sources = 0;
+    for (std::size_t at = plainEntry + targetKinds.size(); table.at(at).groupId == source.groupId;
+         ++at, ++sources) {
+        if (table.at(at).text != source.text || table.at(at).decomposed != source.decomposed) {
+            return false;  // the sources of the group would see each other's targets
+        }
+    }
+    const SourceForms forms{source.text, source.decomposed};
+    const std::size_t place = walk.groupCount;
+    if (!backspacesFit(sources) || !Policy::takeGroup(walk.index, forms, place, earlierTargets)) {
+        return false;
+    }
+    EngineGroup<Policy::formCount>& group = walk.groups.at(place);
+    group.target = pieceOf({target});
+    for (std::size_t form = 0; form < Policy::formCount; ++form) {
+        group.reportEnd.at(form) =
+            pieceOf({reportEndOpening, forms.at(form), reportEndArrow, target, reportEndClosing});
+        const auto growth =
+            static_cast<std::uint32_t>(reportedLength(target, Policy::encoding) -
+                                       reportedLength(forms.at(form), Policy::encoding));
+        std::fill(group.growthFor.at(form).begin() + static_cast<std::ptrdiff_t>(place),
+                  group.growthFor.at(form).end(), growth);
+    }
+    group.missed = pieceOf({std::string(sources, '\b')});
+    group.found = pieceOf({std::string(2 * sources, '\b')});
+    walk.longestTarget = std::max(walk.longestTarget, target.size());
+    earlierTargets.push_back(target);
+    ++walk.groupCount;
+    return true;
 }
 
-// Readies scratch for a line of lineSize bytes: the buckets of positions, and room for
-// every byte to become the longest target, with the padding of the last target and of the
-// last stretch behind it.
-inline void prepareOnePassScratch(WalkScratch& scratch, std::size_t lineSize,
-                                  std::size_t longestTarget) {
-    if (!scratch.positions) [[unlikely]] {
-        allocatePositions(scratch);
+template <EncodingPolicy Policy>
+PreparedWalk<Policy> prepareWalk(int groupLimit, TargetKind kind) {
+    PreparedWalk<Policy> walk;
+    std::vector<std::string_view> earlierTargets;
+    const ReplacementTableArray& table = Policy::table;
+    for (std::size_t entry = 0;
+         table.at(entry).groupId != 0 && table.at(entry).groupId <= groupLimit; ++entry) {
+        if (entry == 0 || table.at(entry).groupId != table.at(entry - 1).groupId) {
+            walk.usable = walk.usable && addGroup(walk, entry, kind, earlierTargets);
+        }
     }
+    walk.usable = walk.usable && Policy::finishIndex(walk.index);
+    return walk;
+}
+
+// Prepared when first asked for, by group limit and kind of target: the index of a walk may
+// be large. The array is constant-initialized, so that looking a walk up costs no test of
+// whether the array is made.
+template <EncodingPolicy Policy>
+[[gnu::always_inline]] inline const PreparedWalk<Policy>& preparedWalk(int groupLimit,
+                                                                       TargetKind kind) {
+    static std::array<std::unique_ptr<const PreparedWalk<Policy>>, allLanes * targetKinds.size()>
+        walks{};
+    const int limit = std::clamp(groupLimit, 0, replacementGroupCount);
+    auto& walk = walks[static_cast<std::size_t>(limit) * targetKinds.size() + indexOf(kind)];
+    if (!walk) [[unlikely]] {
+        walk = std::make_unique<const PreparedWalk<Policy>>(prepareWalk<Policy>(limit, kind));
+    }
+    return *walk;
+}
+
+// ---- Lines of at most a bucket ------------------------------------------------------
+
+// Copies the bytes from where the last hit ended to index. A short stretch inside the line
+// goes as one register copy (the rewritten line has room behind it).
+[[gnu::always_inline]] inline void copyStretch(LineCursor& cursor, std::size_t index) {
+    const std::size_t count = index - cursor.copied;
+    if (count <= registerCopySize && cursor.copied + registerCopySize <= cursor.size) {
+        std::memcpy(cursor.out, cursor.in + cursor.copied, registerCopySize);
+    } else {
+        std::memcpy(cursor.out, cursor.in + cursor.copied, count);
+    }
+    cursor.out += count;
+}
+
+// The hits of a pass as they are kept: for group g hitCount[g] of them from g * bucketSize
+// on, and for every group the growth that the hits so far have added as it sees it.
+struct KeptHits {
+    std::uint32_t* positions = nullptr;
+    std::uint8_t* forms = nullptr;  // none where a source has one form
+    std::array<std::uint32_t, largestGroupCount>& hitCount;
+    std::array<std::uint32_t, allLanes> growthUpTo{};
+};
+
+// Lanes: how many groups' growth to keep up to date, a fixed number so that it is a few
+// vector additions.
+template <std::size_t Lanes, std::size_t FormCount>
+[[gnu::always_inline]] inline void keepHit(KeptHits& kept, LineCursor& cursor,
+                                           const EngineGroup<FormCount>& group,
+                                           const LineHit& hit) {
+    copyStretch(cursor, hit.start);
+    cursor.out = placePadded(cursor.out, group.target);
+    cursor.copied = hit.end;
+    // Its position in the line as its group sees it: earlier hits of later groups have not
+    // been made yet.
+    const std::size_t place = hit.group * bucketSize + kept.hitCount[hit.group]++;
+    kept.positions[place] =
+        static_cast<std::uint32_t>(hit.charactersBefore + kept.growthUpTo[hit.group] + 1);
+    if constexpr (FormCount > 1) {
+        kept.forms[place] = static_cast<std::uint8_t>(hit.form);
+    }
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        kept.growthUpTo[lane] += group.growthFor[hit.form][lane];
+    }
+}
+
+// The cursor and the growth lanes are the pass's own, so that no store through the
+// rewritten line can change them and the lanes stay in vector registers.
+template <EncodingPolicy Policy, std::size_t Lanes>
+[[gnu::always_inline]] inline void passOverLine(const PreparedWalk<Policy>& walk,
+                                                LineCursor& passed, WalkScratch& scratch) {
+    LineCursor cursor = passed;
+    scratch.hitCount = {};
+    KeptHits kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount};
+    Policy::forEachHit(walk.index, cursor, [&walk, &kept](LineCursor& at, const LineHit& hit) {
+        keepHit<Lanes>(kept, at, walk.groups[hit.group], hit);
+    });
+    passed = cursor;
+}
+
+// Room for a line of lineSize bytes in which every byte may become the longest target,
+// with the padding of the last target and of the last stretch behind it.
+inline char* roomForHits(WalkScratch& scratch, std::size_t lineSize, std::size_t longestTarget) {
     const std::size_t room = lineSize * longestTarget + Piece::capacity + registerCopySize;
     if (scratch.line.size() < room) {
         scratch.line.resize(room);
     }
+    return scratch.line.data();
 }
 
-// Copies the bytes from where the last hit ended to index. A short stretch inside the line
-// goes as one register copy (the rewritten line has room behind it). Pass: where a walk in
-// one pass stands, its line as read (in, size), its rewritten line (out) and the bytes of
-// the line taken so far (copied).
-template <typename Pass>
-[[gnu::always_inline]] inline void copyStretch(Pass& pass, std::size_t index) {
-    const std::size_t count = index - pass.copied;
-    if (count <= registerCopySize && pass.copied + registerCopySize <= pass.size) {
-        std::memcpy(pass.out, pass.in + pass.copied, registerCopySize);
-    } else {
-        std::memcpy(pass.out, pass.in + pass.copied, count);
+// One bucket of hits per group: 19 x 64 Ki entries cost address space, not memory. They
+// are allocated once and never zero-filled, a line writes only as many entries as it has
+// hits, at the front of each bucket, and the system backs a page with memory only when it
+// is first written: what a run holds grows with the most hits of a group in one line, not
+// with the buckets' size.
+// withForms: the forms too.
+void allocateBuckets(WalkScratch& scratch, bool withForms);
+
+// Out of line, so that the pass gets the registers to itself: inlined beside the choice of
+// the walk, it keeps more of its state on the stack.
+template <EncodingPolicy Policy>
+[[gnu::noinline]] WalkedLine walkShortLine(const PreparedWalk<Policy>& walk, std::string_view line,
+                                           WalkScratch& scratch) {
+    if (!scratch.hitPositions || (Policy::formCount > 1 && !scratch.hitForms)) [[unlikely]] {
+        allocateBuckets(scratch, Policy::formCount > 1);
     }
-    pass.out += count;
+    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+                      roomForHits(scratch, line.size(), walk.longestTarget)};
+    if (walk.groupCount <= umlautLanes) {
+        passOverLine<Policy, umlautLanes>(walk, cursor, scratch);
+    } else {
+        passOverLine<Policy, allLanes>(walk, cursor, scratch);
+    }
+    const std::size_t characters = Policy::charactersOf(cursor);
+    if (cursor.copied == 0) {
+        return {line, characters};
+    }
+    std::memcpy(cursor.out, cursor.in + cursor.copied, line.size() - cursor.copied);
+    const char* const end = cursor.out + (line.size() - cursor.copied);
+    return {{scratch.line.data(), static_cast<std::size_t>(end - scratch.line.data())}, characters};
 }
 
-// The hits of each group in turn, then its backspaces. Pass: a walk in one pass over a
-// line, with its walk's groups (walk.groups, walk.groupCount) and for group g
-// hitCount[g] positions from positions + g * bucketSize on; each hit is placed by
-// placeHitOf(at, group, position), and a group's pieces `found` and `missed` hold its
-// backspaces. The write position stays in a register; the console learns it when a block
-// is full.
-template <typename Pass, typename PlaceHitOf>
-void reportInOnePass(Console& console, const Pass& pass, PlaceHitOf placeHitOf) {
-    const auto& walk = pass.walk;
-    const std::size_t groupCount = walk.groupCount;
+// The hits of each group in turn, then its backspaces. The write position stays in a
+// register; the console learns it when a block is full.
+template <EncodingPolicy Policy>
+[[gnu::always_inline]] inline void reportKeptHits(Console& console,
+                                                  const PreparedWalk<Policy>& walk,
+                                                  const WalkScratch& scratch) {
     char* at = roomFor(console);
     char* const end = blockEnd(console);
     const auto keepInBlock = [&] {
@@ -185,12 +373,17 @@ void reportInOnePass(Console& console, const Pass& pass, PlaceHitOf placeHitOf) 
             at = roomFor(console);
         }
     };
+    // Taken once: a store through at could change them, as far as the compiler knows.
+    const std::uint32_t* const positions = scratch.hitPositions.get();
+    const std::uint8_t* const forms = scratch.hitForms.get();
+    const std::size_t groupCount = walk.groupCount;
     for (std::size_t group = 0; group < groupCount; ++group) {
-        const auto& current = walk.groups[group];
-        const std::uint32_t* const first = pass.positions + group * bucketSize;
-        const std::uint32_t* const last = first + pass.hitCount[group];
-        for (const std::uint32_t* hit = first; hit != last; ++hit) {
-            at = placeHitOf(at, current, *hit);
+        const EngineGroup<Policy::formCount>& current = walk.groups[group];
+        const std::size_t first = group * bucketSize;
+        const std::size_t last = first + scratch.hitCount[group];
+        for (std::size_t hit = first; hit != last; ++hit) {
+            const std::size_t form = Policy::formCount > 1 ? forms[hit] : 0;
+            at = placeHit(at, positions[hit], current.reportEnd[form]);
             keepInBlock();
         }
         at = placePadded(at, last != first ? current.found : current.missed);
@@ -199,13 +392,115 @@ void reportInOnePass(Console& console, const Pass& pass, PlaceHitOf placeHitOf) 
     commit(console, at);
 }
 
-// Two backspaces per source of a group when it finds something, fitting a piece.
-inline bool backspacesFit(std::size_t sources) { return 2 * sources <= Piece::capacity; }
+// ---- Lines longer than a bucket -----------------------------------------------------
 
-// The backspaces of a group of sources: when it finds nothing, and when it finds something.
-inline Piece backspacesMissed(std::size_t sources) { return pieceOf({std::string(sources, '\b')}); }
-inline Piece backspacesFound(std::size_t sources) {
-    return pieceOf({std::string(2 * sources, '\b')});
+// Counts each group's hits into scratch and returns how long the rewritten line is and how
+// many characters the line has.
+template <EncodingPolicy Policy>
+std::array<std::size_t, 2> countHits(const PreparedWalk<Policy>& walk, std::string_view line,
+                                     WalkScratch& scratch) {
+    scratch.hitCount = {};
+    std::size_t rewrittenSize = line.size();
+    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size()};
+    Policy::forEachHit(walk.index, cursor, [&](LineCursor& /*at*/, const LineHit& hit) {
+        ++scratch.hitCount[hit.group];
+        rewrittenSize += walk.groups[hit.group].target.size - (hit.end - hit.start);
+    });
+    return {rewrittenSize, Policy::charactersOf(cursor)};
+}
+
+// The rewritten line is sized before it is built, in room given back and taken anew when
+// it is too small, so that the room of a shorter line and the new room are never held at
+// once.
+template <EncodingPolicy Policy>
+WalkedLine walkLongLine(const PreparedWalk<Policy>& walk, std::string_view line,
+                        WalkScratch& scratch) {
+    const auto [rewrittenSize, characters] = countHits(walk, line, scratch);
+    if (std::ranges::all_of(scratch.hitCount, [](std::uint32_t count) { return count == 0; })) {
+        return {line, characters};
+    }
+    const std::size_t room = rewrittenSize + Piece::capacity + registerCopySize;
+    if (scratch.line.size() < room) {
+        scratch.line.clear();
+        scratch.line.shrink_to_fit();
+        scratch.line.resize(room);
+    }
+    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+                      scratch.line.data()};
+    Policy::forEachHit(walk.index, cursor, [&walk](LineCursor& at, const LineHit& hit) {
+        copyStretch(at, hit.start);
+        at.out = placePadded(at.out, walk.groups[hit.group].target);
+        at.copied = hit.end;
+    });
+    std::memcpy(cursor.out, cursor.in + cursor.copied, line.size() - cursor.copied);
+    return {{scratch.line.data(), rewrittenSize}, characters};
+}
+
+// Reports the hits of one group in the order of the line, each at its character index plus
+// what the hits before it of this group and of the earlier ones have added, then its
+// backspaces.
+template <EncodingPolicy Policy>
+void reportGroupOfLongLine(Console& console, const PreparedWalk<Policy>& walk, std::size_t group,
+                           std::string_view line, bool found) {
+    const EngineGroup<Policy::formCount>& current = walk.groups[group];
+    // What a hit of each group and form adds to the positions this group sees,
+    // sign-extended, so that a negative growth adds up in the width of a position.
+    std::array<std::array<std::size_t, Policy::formCount>, largestGroupCount> growthOf{};
+    for (std::size_t hitGroup = 0; hitGroup < walk.groupCount; ++hitGroup) {
+        for (std::size_t form = 0; form < Policy::formCount; ++form) {
+            growthOf.at(hitGroup).at(form) = static_cast<std::size_t>(
+                static_cast<std::int32_t>(walk.groups.at(hitGroup).growthFor.at(form).at(group)));
+        }
+    }
+    std::size_t growth = 0;
+    char* at = roomFor(console);
+    char* const end = blockEnd(console);
+    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size()};
+    Policy::forEachHit(walk.index, cursor, [&](LineCursor& /*at*/, const LineHit& hit) {
+        if (hit.group == group) {
+            at = placeHit(at, hit.charactersBefore + growth + 1, current.reportEnd[hit.form]);
+            if (at >= end) {
+                commit(console, at);
+                at = roomFor(console);
+            }
+        }
+        growth += growthOf[hit.group][Policy::formCount > 1 ? hit.form : 0];
+    });
+    commit(console, placePadded(at, found ? current.found : current.missed));
+}
+
+// ---- The engine's entries -----------------------------------------------------------
+
+// The engine's walk for groupLimit and kind, or none where the engine does not take them.
+template <EncodingPolicy Policy>
+const PreparedWalk<Policy>* engineWalkFor(int groupLimit, TargetKind kind) {
+    const PreparedWalk<Policy>& walk = preparedWalk<Policy>(groupLimit, kind);
+    return walk.usable ? &walk : nullptr;
+}
+
+// The engine's walkLine.
+template <EncodingPolicy Policy>
+[[gnu::always_inline]] inline WalkedLine walkByEngine(const PreparedWalk<Policy>& walk,
+                                                      std::string_view line, WalkScratch& scratch) {
+    if (line.size() <= bucketLineLimit) [[likely]] {
+        return walkShortLine(walk, line, scratch);
+    }
+    return walkLongLine(walk, line, scratch);
+}
+
+// The engine's reportHits.
+template <EncodingPolicy Policy>
+[[gnu::always_inline]] inline void reportByEngine(Console& console,
+                                                  const PreparedWalk<Policy>& walk,
+                                                  std::string_view line,
+                                                  const WalkScratch& scratch) {
+    if (line.size() <= bucketLineLimit) [[likely]] {
+        reportKeptHits(console, walk, scratch);
+        return;
+    }
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        reportGroupOfLongLine(console, walk, group, line, scratch.hitCount[group] != 0);
+    }
 }
 
 }  // namespace ryk

@@ -163,17 +163,28 @@ TEST_F(DirectoryMode, ReportsEveryEntryAndTheConverterAfterEachFile) {
     EXPECT_EQ(result.err, "");
 }
 
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The cascade lists the folder twice, the run once. The text the run writes is a new entry,
+// which a listing may or may not deliver: the text listed as read is converted once.
 TEST_F(DirectoryMode, EveryEntryNameAppearsOncePerListing) {
     file("a.TXT", "");
     const test::ProcessResult result = runOnTarget();
-    std::size_t count = 0;
-    for (std::size_t at = result.out.find("\na.TXT"); at != std::string::npos;
-         at = result.out.find("\na.TXT", at + 1)) {
-        ++count;
-    }
-    // Both stages of the cascade and the run; the rewritten file may show up once more.
-    EXPECT_GE(count, 2U);
-    EXPECT_LE(count, 4U);
+    const std::size_t cascadeEnd = result.out.find(test::cascadeClosing(0));
+    ASSERT_NE(cascadeEnd, std::string::npos);
+    const std::string cascade = result.out.substr(0, cascadeEnd);
+    const std::string run = result.out.substr(cascadeEnd);
+    EXPECT_EQ(occurrences(cascade, test::inTextMode("\na.TXT\n")), 2U);
+    EXPECT_EQ(occurrences(run, test::inTextMode("\na.TXT\n- Datei a.TXT vom Typ .TXT in *.BAK "
+                                                "umbenennen.\n")),
+              1U);
+    EXPECT_EQ(occurrences(run, test::inTextMode("- Datei a.TXT")), 1U);
     EXPECT_EQ(content("a.BAK"), "");
 }
 

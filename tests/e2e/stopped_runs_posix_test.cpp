@@ -232,7 +232,12 @@ protected:
 
     // Stops the run at every call it makes, one run per call.
     void stopAtEveryCall(const std::vector<std::string>& alsoInjected) {
-        for (const auto& [call, numbers] : callsOfTheRun(alsoInjected)) {
+        const std::map<std::string, std::pair<int, int>> calls = callsOfTheRun(alsoInjected);
+        // Without these calls recorded, the run would be stopped nowhere.
+        for (const char* call : {"openat", "write", "close", "linkat"}) {
+            ASSERT_NE(calls.find(call), calls.end()) << call;
+        }
+        for (const auto& [call, numbers] : calls) {
             for (int number = numbers.first; number <= numbers.second; ++number) {
                 fillFolder();
                 std::vector<std::string> injections = alsoInjected;

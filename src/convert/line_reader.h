@@ -1,0 +1,107 @@
+// Reading a text file line by line, a block at a time, and deciding its encoding before
+// the first line is read.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/text_encoding.h"
+#include "platform/platform.h"
+
+namespace ryk {
+
+inline constexpr std::size_t readBlockSize = std::size_t{1} << 16;
+
+// The longest line the reader holds, as read: 1 GiB. A longer line, or one whose room
+// cannot be allocated, cannot be held and ends the reading, so that an input without line
+// ends (a device, a file of zeros) cannot take all memory.
+inline constexpr std::size_t longestLine = std::size_t{1} << 30;
+
+// How a line read from the input ended.
+enum class LineEnd {
+    lineFeed,                // written back as the system ends a text line
+    carriageReturnLineFeed,  // written back as it came, so files from Windows keep their ends
+    endOfInput,
+    readError,
+    lineNotHeld,  // too long for the reader, or no memory for it
+};
+
+// Whether more lines follow a line that ended so.
+constexpr bool linesFollow(LineEnd end) {
+    return end == LineEnd::lineFeed || end == LineEnd::carriageReturnLineFeed;
+}
+
+struct LineReader {
+    platform::TextFile& file;
+    const platform::TextFileOperations& operations;
+    std::string block = std::string(readBlockSize, '\0');
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::string carried{};  // a line that goes on past the end of the block
+};
+
+struct Line {
+    std::string_view text;  // without its line end; valid until the next line is read
+    LineEnd end = LineEnd::lineFeed;
+};
+
+// Reads a regular input to its end, or to its first byte that cannot be UTF-8; an input
+// that cannot be read twice is a Windows-1252 text. When the decision is made within the
+// first block (as it is for most Windows-1252 texts, and for any text of one block), the
+// lines are read from that block as it was read; otherwise the input goes back to its
+// start. Returns nothing when that failed.
+std::optional<TextEncoding> decideEncoding(LineReader& reader);
+
+// Takes the next piece of a line that goes on past the end of the block; false when the
+// line would be longer than the longest line.
+bool carryOn(LineReader& reader, std::string_view piece);
+
+// A CR before the line feed belongs to the line end, not to the line, as in the runtime's
+// text mode; any other CR is a byte of the line.
+inline Line lineEndingInLineFeed(std::string_view text) {
+    if (text.ends_with('\r')) {
+        text.remove_suffix(1);
+        return {text, LineEnd::carriageReturnLineFeed};
+    }
+    return {text, LineEnd::lineFeed};
+}
+
+// Reads the next line. A line that lies in the block is not copied. Inlined: the converter
+// reads every line through it. May throw std::bad_alloc while a line is carried.
+[[gnu::always_inline]] inline Line readLine(LineReader& reader) {
+    reader.carried.clear();
+    for (;;) {
+        if (reader.begin == reader.end) {
+            const std::ptrdiff_t count =
+                reader.operations.read(reader.file, reader.block.data(), reader.block.size());
+            if (count <= 0) {
+                return {reader.carried, count == 0 ? LineEnd::endOfInput : LineEnd::readError};
+            }
+            reader.begin = 0;
+            reader.end = static_cast<std::size_t>(count);
+        }
+        const char* start = reader.block.data() + reader.begin;
+        const std::size_t available = reader.end - reader.begin;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+        if (lineFeed != nullptr) {
+            std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
+            reader.begin += text.size() + 1;
+            if (!reader.carried.empty()) {
+                if (!carryOn(reader, text)) {
+                    return {{}, LineEnd::lineNotHeld};
+                }
+                text = reader.carried;
+            }
+            return lineEndingInLineFeed(text);
+        }
+        if (!carryOn(reader, {start, available})) {
+            return {{}, LineEnd::lineNotHeld};
+        }
+        reader.begin = reader.end;
+    }
+}
+
+}  // namespace ryk

@@ -1,0 +1,87 @@
+// The replacement walk over the lines of a text: rewrites each line by the replacement
+// table of the text's encoding, group by group, and writes the report of its hits, with
+// every position counted in the line as rewritten so far.
+//
+// A line is walked by the engine (walk_engine.h) wherever the engine takes the table up
+// to the group limit, otherwise by the step-by-step walk (replacement_walk.h); both write
+// the same bytes. A line is walked in two steps, so that the caller can write the report
+// of the line as read between them: walkLine rewrites the line and counts its characters,
+// reportHits then writes the report of its hits.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "convert/replacement_table.h"
+#include "convert/text_encoding.h"
+
+namespace ryk {
+
+// Working space of the walk, kept from line to line so that no line allocates; it holds
+// what the last line's report needs until it is written.
+struct WalkScratch {
+    std::string line;    // the rewritten line
+    std::string spare;   // the step-by-step walk's line before its last source
+    std::string report;  // the step-by-step walk's report
+    // The engine's hits, by group, until they are reported: their positions in the line as
+    // their group sees it and, where a source has more than one form, the form each found.
+    // Not zero-filled.
+    // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    std::unique_ptr<std::uint32_t[]> hitPositions;
+    std::unique_ptr<std::uint8_t[]> hitForms;
+    // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    std::array<std::uint32_t, replacementGroupCount> hitCount{};  // by group
+};
+
+// The engine's walk of the lines of a text, prepared for its encoding (walk_engine.h).
+struct Windows1252Policy;
+struct Utf8Policy;
+template <typename Policy>
+struct PreparedWalk;
+
+// How the lines of one text are walked: by the engine's walk for its encoding where there
+// is one, else step by step.
+struct LineWalk {
+    TextEncoding encoding = TextEncoding::windows1252;
+    int groupLimit = 0;  // groups whose number is greater are not applied
+    TargetKind kind = TargetKind::plain;
+    const PreparedWalk<Windows1252Policy>* windows1252 = nullptr;
+    const PreparedWalk<Utf8Policy>* utf8 = nullptr;
+};
+
+inline bool walksByEngine(const LineWalk& walk) {
+    return walk.windows1252 != nullptr || walk.utf8 != nullptr;
+}
+
+// The walk of a text in encoding: by the engine where it takes the groups up to groupLimit
+// with the targets useEntities selects, step by step otherwise.
+LineWalk lineWalkFor(TextEncoding encoding, int groupLimit, bool useEntities);
+
+// The same, always step by step: the reference the engine is held against.
+LineWalk stepByStepWalkFor(TextEncoding encoding, int groupLimit, bool useEntities);
+
+// A line as the walk rewrote it.
+struct WalkedLine {
+    // The line itself when nothing was replaced, otherwise text in the scratch, valid until
+    // the scratch is used again.
+    std::string_view text;
+    std::size_t characters = 0;  // of the line as read, as the report counts them
+};
+
+// Rewrites line, which must not lie in scratch, and keeps its hits in scratch. Lengths and
+// positions count bytes in a Windows-1252 text and characters in a UTF-8 text. Of
+// ill-formed UTF-8 the walk reads nothing outside the line, but the hits and positions it
+// reports are of no meaning.
+WalkedLine walkLine(const LineWalk& walk, std::string_view line, WalkScratch& scratch);
+
+// Writes the report of the hits of line, the line last given to walkLine with scratch: each
+// hit, and the backspaces that close each source entry.
+void reportHits(Console& console, const LineWalk& walk, std::string_view line,
+                const WalkScratch& scratch);
+
+}  // namespace ryk

@@ -1,0 +1,108 @@
+// The engine's policy for Windows-1252 texts; private to src/convert/.
+//
+// A byte is a character, and every source the engine takes is one byte: the engine looks up
+// the group of every byte that may be a source, eight bytes at a time through the bytes
+// below 0x80 while every source is 0x80 or more.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "convert/byte_words.h"
+#include "convert/replacement_table.h"
+#include "convert/text_encoding.h"
+#include "convert/walk_engine.h"
+
+namespace ryk {
+
+struct Windows1252Policy {
+    static constexpr TextEncoding encoding = TextEncoding::windows1252;
+    static constexpr const ReplacementTableArray& table = ReplacementTable;
+    static constexpr std::size_t formCount = 1;
+
+    struct Index {
+        std::array<MaybePlace, UCHAR_MAX + 1> groupOfByte{};
+        bool sourcesAreHighBytes = true;
+    };
+
+    // A source of one byte that no earlier target holds.
+    static bool takeGroup(Index& index, const SourceForms& forms, std::size_t place,
+                          std::span<const std::string_view> earlierTargets) {
+        const std::string_view source = forms[0];
+        if (source.size() != 1 || !forms[1].empty() ||
+            std::ranges::any_of(earlierTargets, [source](std::string_view target) {
+                return target.find(source) != std::string_view::npos;
+            })) {
+            return false;
+        }
+        const auto byte = static_cast<unsigned char>(source.front());
+        if (!index.groupOfByte.at(byte).isNone()) {
+            return false;
+        }
+        index.groupOfByte.at(byte) = MaybePlace::of(place);
+        index.sourcesAreHighBytes = index.sourcesAreHighBytes && byte >= 0x80;
+        return true;
+    }
+
+    static bool finishIndex(const Index& /*index*/) { return true; }
+
+    // A byte that may be a source: a hit where it is one.
+    template <typename Take>
+    [[gnu::always_inline]] static void takeCandidate(const Index& index, LineCursor& cursor,
+                                                     std::size_t at, Take& take) {
+        const MaybePlace group = index.groupOfByte[cursor.in[at]];
+        if (!group.isNone()) {
+            take(cursor, LineHit{group.place(), 0, at, at + 1, at});
+        }
+    }
+
+    // Takes the bytes of 0x80 or more among the bytes of the word at start whose bits are
+    // in highBits, in the order of the line.
+    template <typename Take>
+    [[gnu::always_inline]] static void takeHighBytes(const Index& index, LineCursor& cursor,
+                                                     std::size_t start, std::uint64_t highBits,
+                                                     Take& take) {
+        for (; highBits != 0; highBits &= highBits - 1) {
+            takeCandidate(index, cursor,
+                          start + static_cast<std::size_t>(std::countr_zero(highBits)) / CHAR_BIT,
+                          take);
+        }
+    }
+
+    template <typename Take>
+    [[gnu::always_inline]] static void forEachHit(const Index& index, LineCursor& cursor,
+                                                  Take&& take) {
+        const std::size_t size = cursor.size;
+        std::size_t at = 0;
+        if (index.sourcesAreHighBytes) {
+            // A word at a time, looking only at the bytes of 0x80 or more: the others are no
+            // source.
+            for (; at + wordSize <= size; at += wordSize) {
+                takeHighBytes(index, cursor, at, wordAt(cursor.in + at) & highBitOfEveryByte, take);
+            }
+            // The rest as the end of the last word, without the bytes already taken.
+            if (at < size && size >= wordSize) {
+                const std::size_t start = size - wordSize;
+                const std::uint64_t taken = ~(~std::uint64_t{0} << (CHAR_BIT * (at - start)));
+                takeHighBytes(index, cursor, start,
+                              wordAt(cursor.in + start) & highBitOfEveryByte & ~taken, take);
+                at = size;
+            }
+        }
+        for (; at < size; ++at) {
+            takeCandidate(index, cursor, at, take);
+        }
+    }
+
+    static std::size_t charactersOf(const LineCursor& cursor) { return cursor.size; }
+};
+
+static_assert(EncodingPolicy<Windows1252Policy>);
+
+}  // namespace ryk
