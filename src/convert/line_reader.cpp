@@ -89,6 +89,8 @@ std::optional<TextEncoding> decideEncoding(LineReader& reader) {
         const std::ptrdiff_t count =
             reader.operations.read(reader.file, reader.block.data(), reader.block.size());
         if (count < 0) {
+            // The reading meets the read error again and reports it, from the start.
+            reader.end = 0;
             return reader.operations.rewind(reader.file) ? std::optional(TextEncoding::windows1252)
                                                          : std::nullopt;
         }
