@@ -15,8 +15,9 @@ enum class ConversionResult {
     // Every line was read up to the end of the input, every rewritten byte was stored and
     // the output was closed: the output holds the whole rewritten text.
     completed,
-    // The input or the output could not be opened, or the output is the input itself:
-    // nothing was written, and the output was neither created nor changed.
+    // The input or the output could not be opened, the output is the input itself, or the
+    // input is a UTF-32 text, which is not converted: nothing was written, and the output
+    // was neither created nor changed.
     notOpened,
     // The output was opened, but the input could not be read to its end, a line could not
     // be held, or the output did not take every byte or could not be closed. The output
@@ -25,7 +26,7 @@ enum class ConversionResult {
 };
 
 // Reads inputPath and writes the rewritten text to outputPath, created or truncated, as the
-// lines come. Only groups whose number is at most groupLimit are applied; useEntities
+// lines come, in the input's encoding (a UTF-16 text's report is UTF-8). Only groups whose number is at most groupLimit are applied; useEntities
 // selects the HTML entities instead of the plain transliterations. An output that is the
 // input itself, under its own name or through a link, is refused before it is opened, so the
 // input is never truncated. Every failure is reported on the console; the result tells the

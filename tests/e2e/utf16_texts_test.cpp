@@ -139,15 +139,16 @@ TEST(Utf16Report, ShowsTheLineInUtf8AndCountsCharacters) {
     test::writeFile(directory / "UmlMit.TXT",
                     utf16Bytes(u"\uFEFFGr\u00F6\xD800\U0001F600a\u0308", false));
     const test::ProcessResult result = test::runProgram({}, directory.path());
-    EXPECT_EQ(result.out,
-              test::bannerFor(test::programFileName()) + std::string(test::converterHeading) +
-                  std::string(test::columnHeader) +
-                  test::inTextMode("\n1(8): \xEF\xBB\xBFGr\xC3\xB6\xEF\xBF\xBD\xF0\x9F\x98\x80"
-                                   "a\xCC\x88: ") +
-                  test::repeat(test::miss, 2) + test::hit(7, "a\xCC\x88", "ae") +
-                  test::repeat(test::after, 2) + std::string(test::miss) +
-                  test::hit(4, "\xC3\xB6", "oe") + std::string(test::after) +
-                  test::repeat(test::miss, 3));
+    EXPECT_EQ(
+        result.out,
+        test::inTextMode(test::bannerFor(test::programFileName()) +
+                         std::string(test::converterHeading) + std::string(test::columnHeader) +
+                         "\n1(8): \xEF\xBB\xBFGr\xC3\xB6\xEF\xBF\xBD\xF0\x9F\x98\x80"
+                         "a\xCC\x88: " +
+                         test::repeat(test::miss, 2) + test::hit(7, "a\xCC\x88", "ae") +
+                         test::repeat(test::after, 2) + std::string(test::miss) +
+                         test::hit(4, "\xC3\xB6", "oe") + std::string(test::after) +
+                         test::repeat(test::miss, 3)));
     EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"),
               utf16Bytes(u"\uFEFFGroe\xD800\U0001F600ae", false));
 }
