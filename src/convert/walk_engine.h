@@ -312,6 +312,18 @@ template <std::size_t Lanes, std::size_t FormCount>
     }
 }
 
+// What a pass hands every hit to: a type of its own rather than a lambda, so that the call
+// is inlined into the policy's loop whatever else the compiler inlines there.
+template <EncodingPolicy Policy, std::size_t Lanes>
+struct HitKeeper {
+    const PreparedWalk<Policy>& walk;
+    KeptHits& kept;
+
+    [[gnu::always_inline]] void operator()(LineCursor& at, const LineHit& hit) const {
+        keepHit<Lanes>(kept, at, walk.groups[hit.group], hit);
+    }
+};
+
 // The cursor and the growth lanes are the pass's own, so that no store through the
 // rewritten line can change them and the lanes stay in vector registers.
 template <EncodingPolicy Policy, std::size_t Lanes>
@@ -320,9 +332,7 @@ template <EncodingPolicy Policy, std::size_t Lanes>
     LineCursor cursor = passed;
     scratch.hitCount = {};
     KeptHits kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount};
-    Policy::forEachHit(walk.index, cursor, [&walk, &kept](LineCursor& at, const LineHit& hit) {
-        keepHit<Lanes>(kept, at, walk.groups[hit.group], hit);
-    });
+    Policy::forEachHit(walk.index, cursor, HitKeeper<Policy, Lanes>{walk, kept});
     passed = cursor;
 }
 
