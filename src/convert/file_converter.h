@@ -25,15 +25,15 @@ enum class ConversionResult {
     incomplete,
 };
 
-// Reads inputPath and writes the rewritten text to outputPath, created or truncated, as the
-// lines come, in the input's encoding (a UTF-16 text's report is UTF-8). Only groups whose
-// number is at most groupLimit are applied; useEntities selects the HTML entities instead of
-// the plain transliterations. An output that is the input itself, under its own name or
-// through a link, is refused before it is opened, so the input is never truncated; so is a
-// UTF-32 input, which is not converted. Every failure is reported on the console; the result tells the
-// caller how far the conversion came. The console output starts with a line feed and never
-// ends with one, so the caller's next output continues its last line. The files are read and
-// written with operations; a write that fails ends the writing, not the reading.
+// Reads inputPath and writes the rewritten text to outputPath, created or truncated, as the lines
+// come, in the input's encoding (a UTF-16 text's report is UTF-8). Only groups whose number is at
+// most groupLimit are applied; useEntities selects the HTML entities instead of the plain
+// transliterations. An output that is the input itself, under its own name or through a link, is
+// refused before it is opened, so the input is never truncated; so is a UTF-32 input, which is not
+// converted. Every failure is reported on the console; the result tells the caller how far the
+// conversion came. The console output starts with a line feed and never ends with one, so the
+// caller's next output continues its last line. The files are read and written with operations; a
+// write that fails ends the writing, not the reading.
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                                            const std::string& inputPath,
                                            const std::string& outputPath,
