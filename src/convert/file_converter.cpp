@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/output_block.h"
 #include "convert/line_reader.h"
@@ -23,27 +25,40 @@ static_assert(heading.size() == 118);
 constexpr std::string_view columnHeader =
     "Zeile(Laenge): an Position ... Austausch [Von -> Zu], ...";
 
-// A line end as it is written, padded so that it is placed with one copy.
-using LineEndBytes = PaddedText<2>;
+// A line end as it is written, padded so that it is placed with one copy: up to two
+// characters of UTF-16.
+using LineEndBytes = PaddedText<4>;
 
-constexpr LineEndBytes bytesOf(std::string_view lineEnd) {
+// The line end in the text's encoding: in UTF-16 each of its characters a code unit.
+LineEndBytes bytesOf(std::string_view lineEnd, TextEncoding encoding) {
     LineEndBytes bytes;
-    lineEnd.copy(bytes.bytes.data(), bytes.bytes.size());
-    bytes.size = lineEnd.size();
+    for (const char character : lineEnd) {
+        if (encoding == TextEncoding::utf16BigEndian) {
+            bytes.bytes.at(bytes.size++) = '\0';
+        }
+        bytes.bytes.at(bytes.size++) = character;
+        if (encoding == TextEncoding::utf16LittleEndian) {
+            bytes.bytes.at(bytes.size++) = '\0';
+        }
+    }
     return bytes;
 }
-
-constexpr LineEndBytes carriageReturnLineFeedBytes = bytesOf("\r\n");
 
 // The converted text on its way to the file, a block at a time.
 struct FileOutput {
     platform::TextFile& file;
     const platform::TextFileOperations& operations;
     // A bare line feed comes back as the runtime's text mode wrote it: CR LF on Windows.
-    LineEndBytes lineFeedEnd = bytesOf(platform::systemLineEnd());
+    LineEndBytes lineFeedEnd = bytesOf(platform::systemLineEnd(), TextEncoding::windows1252);
+    LineEndBytes carriageReturnLineFeedEnd = bytesOf("\r\n", TextEncoding::windows1252);
     OutputBlock pending{};
     bool allWritten = true;
 };
+
+void writeLineEndsIn(FileOutput& output, TextEncoding encoding) {
+    output.lineFeedEnd = bytesOf(platform::systemLineEnd(), encoding);
+    output.carriageReturnLineFeedEnd = bytesOf("\r\n", encoding);
+}
 
 // After a write that failed the file takes nothing more; the failure is reported once the
 // whole input is read.
@@ -59,7 +74,7 @@ const LineEndBytes& lineEndBytes(const FileOutput& output, LineEnd end) {
         case LineEnd::lineFeed:
             return output.lineFeedEnd;
         case LineEnd::carriageReturnLineFeed:
-            return carriageReturnLineFeedBytes;
+            return output.carriageReturnLineFeedEnd;
         case LineEnd::endOfInput:
         case LineEnd::readError:
         case LineEnd::lineNotHeld:
@@ -154,18 +169,41 @@ struct Conversion {
     LineWalk walk{};
     WalkScratch scratch{};
     LineNumber lineNumber{};
+    std::string shownLine{};  // a UTF-16 line in UTF-8, as its report shows it
 };
+
+template <TextEncoding Encoding>
+[[gnu::always_inline]] inline Line readLineIn(LineReader& reader) {
+    if constexpr (isUtf16(Encoding)) {
+        return readUtf16Line(reader, Encoding == TextEncoding::utf16BigEndian);
+    } else {
+        return readLine(reader);
+    }
+}
+
+// The line as its report shows it: a UTF-16 line in UTF-8, any other as it is.
+template <TextEncoding Encoding>
+std::string_view shownForm(Conversion& conversion, std::string_view line) {
+    if constexpr (isUtf16(Encoding)) {
+        conversion.shownLine.clear();
+        appendUtf16AsUtf8(conversion.shownLine, line, Encoding == TextEncoding::utf16BigEndian,
+                          Utf16Misfits::shownAsReplacement);
+        return conversion.shownLine;
+    } else {
+        return line;
+    }
+}
 
 // Reads, reports, rewrites and writes the next line of a text in Encoding, and tells how it
 // ended. Only the line and its rewritten form grow with the input: when either cannot be
 // allocated, the line cannot be held, here where it is grown and rewritten, and the
 // conversion ends. The length of a Windows-1252 line is its size, known before the walk:
 // its report comes first, so that a line whose rewritten form cannot be held is still
-// reported as read. A UTF-8 line's characters are counted by the walk.
+// reported as read. The characters of a UTF-8 or UTF-16 line are counted by the walk.
 template <TextEncoding Encoding>
 LineEnd convertLine(Console& console, Conversion& conversion) {
     try {
-        const Line line = readLine(conversion.reader);
+        const Line line = readLineIn<Encoding>(conversion.reader);
         if (line.end == LineEnd::lineNotHeld) {
             return line.end;
         }
@@ -175,7 +213,8 @@ LineEnd convertLine(Console& console, Conversion& conversion) {
         }
         const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
         if constexpr (Encoding != TextEncoding::windows1252) {
-            reportLineAsRead(console, conversion.lineNumber, line.text, walked.characters);
+            reportLineAsRead(console, conversion.lineNumber,
+                             shownForm<Encoding>(conversion, line.text), walked.characters);
         }
         reportHits(console, conversion.walk, line.text, conversion.scratch);
         writeLine(conversion.converted, walked.text, line.end);
@@ -196,9 +235,27 @@ LineEnd convertLinesToTheEnd(Console& console, Conversion& conversion) {
     return end;
 }
 
+// Converts line after line of a text in its encoding, with the line walk and the report
+// that encoding takes.
+LineEnd convertLinesToTheEndIn(TextEncoding encoding, Console& console, Conversion& conversion) {
+    switch (encoding) {
+        case TextEncoding::utf8:
+            return convertLinesToTheEnd<TextEncoding::utf8>(console, conversion);
+        case TextEncoding::utf16LittleEndian:
+            return convertLinesToTheEnd<TextEncoding::utf16LittleEndian>(console, conversion);
+        case TextEncoding::utf16BigEndian:
+            return convertLinesToTheEnd<TextEncoding::utf16BigEndian>(console, conversion);
+        case TextEncoding::windows1252:
+        case TextEncoding::utf32:
+            break;
+    }
+    return convertLinesToTheEnd<TextEncoding::windows1252>(console, conversion);
+}
+
 // How a terminal or console that shows UTF-8 shows the report of a text: a Windows-1252
 // text in the characters of Windows-1252, so that the user reads the umlauts rather than
-// bytes the terminal cannot show; a UTF-8 text as its bytes.
+// bytes the terminal cannot show; a UTF-8 text, and a UTF-16 text, whose report is UTF-8,
+// as its bytes.
 Presentation reportPresentation(TextEncoding encoding) {
     return encoding == TextEncoding::windows1252 ? writeWindows1252AsUtf8 : writeAsTheyAre;
 }
@@ -208,9 +265,7 @@ LineEnd convertLinesOf(TextEncoding encoding, Console& console, Conversion& conv
     if (console.showsUtf8) {
         presentStandardOutput(console, reportPresentation(encoding));
     }
-    const LineEnd end = encoding == TextEncoding::utf8
-                            ? convertLinesToTheEnd<TextEncoding::utf8>(console, conversion)
-                            : convertLinesToTheEnd<TextEncoding::windows1252>(console, conversion);
+    const LineEnd end = convertLinesToTheEndIn(encoding, console, conversion);
     if (console.showsUtf8) {
         presentStandardOutput(console, nullptr);
     }
@@ -223,15 +278,17 @@ struct LinesConverted {
     bool allWritten = false;                // every one of them went to the output
 };
 
-// Converts line after line: ends at a read error before the first line when the input
-// could not be read from its start again.
-LinesConverted convertLines(Console& console, platform::TextFile& input, platform::TextFile& output,
+// Converts line after line of the input the reader reads, whose encoding is decided:
+// ends at a read error before the first line when the input could not be read from its
+// start again (no encoding).
+LinesConverted convertLines(Console& console, LineReader reader,
+                            std::optional<TextEncoding> encoding, platform::TextFile& output,
                             int groupLimit, bool useEntities,
                             const platform::TextFileOperations& operations) {
-    Conversion conversion{{input, operations}, {output, operations}};
-    const std::optional<TextEncoding> encoding = decideEncoding(conversion.reader);
+    Conversion conversion{std::move(reader), {output, operations}};
     LineEnd end = LineEnd::readError;
     if (encoding) {
+        writeLineEndsIn(conversion.converted, *encoding);
         conversion.walk = lineWalkFor(*encoding, groupLimit, useEntities);
         end = convertLinesOf(*encoding, console, conversion);
     }
@@ -256,17 +313,40 @@ platform::TextFileHandle openInputAfterHeading(Console& console, const std::stri
     return input;
 }
 
+// The input opened and its encoding decided, before an output is made for it.
+struct DecidedInput {
+    platform::TextFileHandle file;
+    LineReader reader;
+    std::optional<TextEncoding> encoding;
+};
+
+DecidedInput decidedInput(platform::TextFileHandle input,
+                          const platform::TextFileOperations& operations) {
+    LineReader reader{*input, operations};
+    const std::optional<TextEncoding> encoding = decideEncoding(reader);
+    return {std::move(input), std::move(reader), encoding};
+}
+
+// A UTF-32 text is not converted: the program would damage it. Nothing is made for it.
+bool isRefused(Console& console, const DecidedInput& input, const std::string& inputPath) {
+    if (input.encoding != TextEncoding::utf32) {
+        return false;
+    }
+    reportFileProblem(console, inputPath, " ist ein UTF-32-Text und wurde NICHT umgewandelt!");
+    return true;
+}
+
 ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEntities,
-                                  platform::TextFileHandle input, platform::TextFileHandle output,
+                                  DecidedInput input, platform::TextFileHandle output,
                                   const std::string& inputPath, const std::string& outputPath,
                                   const platform::TextFileOperations& operations) {
     write(console, columnHeader);
     endLine(console);
 
-    const LinesConverted lines =
-        convertLines(console, *input, *output, groupLimit, useEntities, operations);
+    const LinesConverted lines = convertLines(console, std::move(input.reader), input.encoding,
+                                              *output, groupLimit, useEntities, operations);
     const bool written = platform::closeAfterWriting(output) && lines.allWritten;
-    input.reset();
+    input.file.reset();
     const bool readToTheEnd = lines.lastEnd == LineEnd::endOfInput;
     if (!readToTheEnd) {
         reportFileProblem(console, inputPath, " wurde NICHT vollstaendig gelesen!");
@@ -287,11 +367,16 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
     if (!input) {
         return ConversionResult::notOpened;
     }
-    platform::TextFileHandle output = openOutputBesideInput(console, *input, inputPath, outputPath);
+    DecidedInput decided = decidedInput(std::move(input), operations);
+    if (isRefused(console, decided, inputPath)) {
+        return ConversionResult::notOpened;
+    }
+    platform::TextFileHandle output =
+        openOutputBesideInput(console, *decided.file, inputPath, outputPath);
     if (!output) {
         return ConversionResult::notOpened;
     }
-    return convertOpenFiles(console, groupLimit, useEntities, std::move(input), std::move(output),
+    return convertOpenFiles(console, groupLimit, useEntities, std::move(decided), std::move(output),
                             inputPath, outputPath, operations);
 }
 
@@ -303,12 +388,16 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
     if (!input) {
         return ConversionResult::notOpened;
     }
+    DecidedInput decided = decidedInput(std::move(input), operations);
+    if (isRefused(console, decided, files.inputPath)) {
+        return ConversionResult::notOpened;
+    }
     platform::TextFileHandle output = files.openOutput();
     if (!output) {
         reportFileProblem(console, files.outputPath, notOpened);
         return ConversionResult::notOpened;
     }
-    return convertOpenFiles(console, groupLimit, useEntities, std::move(input), std::move(output),
+    return convertOpenFiles(console, groupLimit, useEntities, std::move(decided), std::move(output),
                             files.inputPath, files.outputPath, operations);
 }
 

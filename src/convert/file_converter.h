@@ -15,8 +15,8 @@ enum class ConversionResult {
     // Every line was read up to the end of the input, every rewritten byte was stored and
     // the output was closed: the output holds the whole rewritten text.
     completed,
-    // The input or the output could not be opened, the output is the input itself, or
-    // either is standard output or error:
+    // The input or the output could not be opened, the output is the input itself, either
+    // is standard output or error, or the input is a UTF-32 text, which is not converted:
     // nothing was written, and the output was neither created nor changed.
     notOpened,
     // The output was opened, but the input could not be read to its end, a line could not
@@ -26,14 +26,15 @@ enum class ConversionResult {
 };
 
 // Reads inputPath and writes the rewritten text to outputPath, created or truncated, as the
-// lines come. Only groups whose number is at most groupLimit are applied; useEntities
-// selects the HTML entities instead of the plain transliterations. An output that is the
-// input itself, under its own name or through a link, is refused before it is opened, so the
-// input is never truncated. An input or output that is the process's standard output or
-// standard error is refused too, so the report is never converted nor mixed into the text.
-// Every failure is reported on the console; the result tells the caller how far the
-// conversion came. The console output starts with a line feed and never ends with one, so
-// the caller's next output continues its last line. The files are read and written with
+// lines come, in the input's encoding (a UTF-16 text's report is UTF-8). Only groups whose
+// number is at most groupLimit are applied; useEntities selects the HTML entities instead
+// of the plain transliterations. An output that is the input itself, under its own name or
+// through a link, is refused before it is opened, so the input is never truncated; so is a
+// UTF-32 input, which is not converted. An input or output that is the process's standard
+// output or standard error is refused too, so the report is never converted nor mixed into
+// the text. Every failure is reported on the console; the result tells the caller how far
+// the conversion came. The console output starts with a line feed and never ends with one,
+// so the caller's next output continues its last line. The files are read and written with
 // operations; a write that fails ends the writing, not the reading.
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                                            const std::string& inputPath,

@@ -48,11 +48,13 @@ struct Line {
     LineEnd end = LineEnd::lineFeed;
 };
 
-// Reads a regular input to its end, or to its first byte that cannot be UTF-8; an input
-// that cannot be read twice is a Windows-1252 text. When the decision is made within the
-// first block (as it is for most Windows-1252 texts, and for any text of one block), the
-// lines are read from that block as it was read; otherwise the input goes back to its
-// start. Returns nothing when that failed.
+// Reads the first bytes of the input: a byte-order mark of UTF-16 or UTF-32 decides at
+// once, for any input. Otherwise reads a regular input to its end, or to its first byte
+// that cannot be UTF-8; an input that cannot be read twice is a Windows-1252 text. When
+// the decision is made within the first block (as it is for a marked text, for most
+// Windows-1252 texts, and for any text of one block), the lines are read from that block
+// as it was read; otherwise the input goes back to its start. Returns nothing when that
+// failed.
 std::optional<TextEncoding> decideEncoding(LineReader& reader);
 
 // Takes the next piece of a line that goes on past the end of the block; false when the
@@ -103,5 +105,10 @@ inline Line lineEndingInLineFeed(std::string_view text) {
         reader.begin = reader.end;
     }
 }
+
+// Reads the next line of a UTF-16 text in the byte order of bigEndian: up to the code unit
+// U+000A, whose U+000D before it belongs to the line end. An odd last byte of the input
+// ends the last line. May throw std::bad_alloc while a line is carried.
+Line readUtf16Line(LineReader& reader, bool bigEndian);
 
 }  // namespace ryk

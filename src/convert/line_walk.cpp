@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "convert/replacement_walk.h"
+#include "convert/utf16_policy.h"
 #include "convert/utf8_policy.h"
 #include "convert/walk_engine.h"
 #include "convert/windows1252_policy.h"
@@ -17,6 +18,26 @@ TargetKind kindOf(bool useEntities) { return useEntities ? TargetKind::entity : 
 
 const ReplacementTableArray& tableOf(TextEncoding encoding) {
     return encoding == TextEncoding::utf8 ? Utf8ReplacementTable : ReplacementTable;
+}
+
+// A UTF-16 line step by step: in UTF-8, whose report is the line's, and back. An odd last
+// byte does not come through UTF-8; it stays behind the rewritten line.
+WalkedLine walkUtf16StepByStep(const LineWalk& walk, std::string_view line, WalkScratch& scratch) {
+    const bool bigEndian = walk.encoding == TextEncoding::utf16BigEndian;
+    scratch.utf8Line.clear();
+    appendUtf16AsUtf8(scratch.utf8Line, line, bigEndian, Utf16Misfits::keptForTheWayBack);
+    const std::string_view rewritten =
+        walkStepByStep(scratch.utf8Line, Utf8ReplacementTable, walk.groupLimit, walk.kind,
+                       TextEncoding::utf8, scratch.line, scratch.spare, scratch.report);
+    const std::size_t oddBytes = line.size() % 2;
+    const std::size_t characters = countCharacters(scratch.utf8Line) + oddBytes;
+    if (rewritten.data() == scratch.utf8Line.data()) {
+        return {line, characters};
+    }
+    scratch.utf16Line.clear();
+    appendUtf8AsUtf16(scratch.utf16Line, rewritten, bigEndian);
+    scratch.utf16Line.append(line.substr(line.size() - oddBytes));
+    return {scratch.utf16Line, characters};
 }
 
 }  // namespace
@@ -44,10 +65,20 @@ void allocateBuckets(WalkScratch& scratch, bool withForms) {
 
 LineWalk lineWalkFor(TextEncoding encoding, int groupLimit, bool useEntities) {
     LineWalk walk = stepByStepWalkFor(encoding, groupLimit, useEntities);
-    if (encoding == TextEncoding::utf8) {
-        walk.utf8 = engineWalkFor<Utf8Policy>(groupLimit, walk.kind);
-    } else {
-        walk.windows1252 = engineWalkFor<Windows1252Policy>(groupLimit, walk.kind);
+    switch (encoding) {
+        case TextEncoding::utf8:
+            walk.utf8 = engineWalkFor<Utf8Policy>(groupLimit, walk.kind);
+            break;
+        case TextEncoding::utf16LittleEndian:
+            walk.utf16LittleEndian = engineWalkFor<Utf16Policy<false>>(groupLimit, walk.kind);
+            break;
+        case TextEncoding::utf16BigEndian:
+            walk.utf16BigEndian = engineWalkFor<Utf16Policy<true>>(groupLimit, walk.kind);
+            break;
+        case TextEncoding::windows1252:
+        case TextEncoding::utf32:
+            walk.windows1252 = engineWalkFor<Windows1252Policy>(groupLimit, walk.kind);
+            break;
     }
     return walk;
 }
@@ -63,7 +94,16 @@ WalkedLine walkLine(const LineWalk& walk, std::string_view line, WalkScratch& sc
     if (walk.utf8 != nullptr) {
         return walkByEngine(*walk.utf8, line, scratch);
     }
+    if (walk.utf16LittleEndian != nullptr) {
+        return walkByEngine(*walk.utf16LittleEndian, line, scratch);
+    }
+    if (walk.utf16BigEndian != nullptr) {
+        return walkByEngine(*walk.utf16BigEndian, line, scratch);
+    }
     scratch.report.clear();
+    if (isUtf16(walk.encoding)) {
+        return walkUtf16StepByStep(walk, line, scratch);
+    }
     return {walkStepByStep(line, tableOf(walk.encoding), walk.groupLimit, walk.kind, walk.encoding,
                            scratch.line, scratch.spare, scratch.report),
             reportedLength(line, walk.encoding)};
@@ -75,6 +115,10 @@ void reportHits(Console& console, const LineWalk& walk, std::string_view line,
         reportByEngine(console, *walk.windows1252, line, scratch);
     } else if (walk.utf8 != nullptr) {
         reportByEngine(console, *walk.utf8, line, scratch);
+    } else if (walk.utf16LittleEndian != nullptr) {
+        reportByEngine(console, *walk.utf16LittleEndian, line, scratch);
+    } else if (walk.utf16BigEndian != nullptr) {
+        reportByEngine(console, *walk.utf16BigEndian, line, scratch);
     } else {
         write(console, scratch.report);
     }

@@ -28,6 +28,10 @@ struct WalkScratch {
     std::string line;    // the rewritten line
     std::string spare;   // the step-by-step walk's line before its last source
     std::string report;  // the step-by-step walk's report
+    // A UTF-16 line walked step by step goes by way of UTF-8: its UTF-8 form, and the
+    // rewritten form back in UTF-16.
+    std::string utf8Line;
+    std::string utf16Line;
     // The engine's hits, by group, until they are reported: their positions in the line as
     // their group sees it and, where a source has more than one form, the form each found.
     // Not zero-filled.
@@ -41,6 +45,8 @@ struct WalkScratch {
 // The engine's walk of the lines of a text, prepared for its encoding (walk_engine.h).
 struct Windows1252Policy;
 struct Utf8Policy;
+template <bool BigEndian>
+struct Utf16Policy;
 template <typename Policy>
 struct PreparedWalk;
 
@@ -52,10 +58,13 @@ struct LineWalk {
     TargetKind kind = TargetKind::plain;
     const PreparedWalk<Windows1252Policy>* windows1252 = nullptr;
     const PreparedWalk<Utf8Policy>* utf8 = nullptr;
+    const PreparedWalk<Utf16Policy<false>>* utf16LittleEndian = nullptr;
+    const PreparedWalk<Utf16Policy<true>>* utf16BigEndian = nullptr;
 };
 
 inline bool walksByEngine(const LineWalk& walk) {
-    return walk.windows1252 != nullptr || walk.utf8 != nullptr;
+    return walk.windows1252 != nullptr || walk.utf8 != nullptr ||
+           walk.utf16LittleEndian != nullptr || walk.utf16BigEndian != nullptr;
 }
 
 // The walk of a text in encoding: by the engine where it takes the groups up to groupLimit
@@ -74,9 +83,11 @@ struct WalkedLine {
 };
 
 // Rewrites line, which must not lie in scratch, and keeps its hits in scratch. Lengths and
-// positions count bytes in a Windows-1252 text and characters in a UTF-8 text. Of
-// ill-formed UTF-8 the walk reads nothing outside the line, but the hits and positions it
-// reports are of no meaning.
+// positions count bytes in a Windows-1252 text and characters in a UTF-8 or UTF-16 text.
+// Of ill-formed UTF-8 the walk reads nothing outside the line, but the hits and positions
+// it reports are of no meaning. A UTF-16 line is rewritten in UTF-16, and its report is
+// that of the same line in UTF-8; an unpaired surrogate and an odd last byte are one
+// character each and stay as they are.
 WalkedLine walkLine(const LineWalk& walk, std::string_view line, WalkScratch& scratch);
 
 // Writes the report of the hits of line, the line last given to walkLine with scratch: each

@@ -138,9 +138,63 @@ constexpr Table utf8Table = [] {
 
 static_assert(isWellFormed(utf8Table), "a table must be laid out group by group");
 
+// The bytes of an entry's texts in UTF-16: two for every character of the Windows-1252
+// entry, each in Basic Multilingual Plane.
+struct Utf16Texts {
+    std::array<char, 2 * replacementTextCapacity> text{};
+    std::size_t textSize = 0;
+    std::array<char, 2 * replacementTextCapacity> decomposed{};
+    std::size_t decomposedSize = 0;
+};
+
+constexpr void appendUnit(std::array<char, 2 * replacementTextCapacity>& bytes, std::size_t& size,
+                          char32_t unit, bool bigEndian) {
+    const auto high = static_cast<char>(unit >> 8U);
+    const auto low = static_cast<char>(unit & 0xFFU);
+    bytes.at(size++) = bigEndian ? high : low;
+    bytes.at(size++) = bigEndian ? low : high;
+}
+
+constexpr std::array<Utf16Texts, 60> utf16TextsOf(bool bigEndian) {
+    std::array<Utf16Texts, 60> texts{};
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        const std::string_view text = windows1252Table.at(index).text;
+        Utf16Texts& utf16 = texts.at(index);
+        for (const char byte : text) {
+            appendUnit(utf16.text, utf16.textSize,
+                       codePointOfWindows1252(static_cast<unsigned char>(byte)), bigEndian);
+        }
+        const char letter = isSourceEntry(windows1252Table, index) && text.size() == 1
+                                ? letterOfUmlaut(static_cast<unsigned char>(text[0]))
+                                : '\0';
+        if (letter != '\0') {
+            appendUnit(utf16.decomposed, utf16.decomposedSize, static_cast<char32_t>(letter),
+                       bigEndian);
+            appendUnit(utf16.decomposed, utf16.decomposedSize, 0x0308, bigEndian);
+        }
+    }
+    return texts;
+}
+
+constexpr std::array<Utf16Texts, 60> utf16LittleEndianTexts = utf16TextsOf(false);
+constexpr std::array<Utf16Texts, 60> utf16BigEndianTexts = utf16TextsOf(true);
+
+constexpr Table utf16TableOf(const std::array<Utf16Texts, 60>& texts) {
+    Table table{};
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        const Utf16Texts& utf16 = texts.at(index);
+        table.at(index) = {windows1252Table.at(index).groupId,
+                           {utf16.text.data(), utf16.textSize},
+                           {utf16.decomposed.data(), utf16.decomposedSize}};
+    }
+    return table;
+}
+
 }  // namespace
 
 const Table ReplacementTable = windows1252Table;
 const Table Utf8ReplacementTable = utf8Table;
+const Table Utf16LittleEndianReplacementTable = utf16TableOf(utf16LittleEndianTexts);
+const Table Utf16BigEndianReplacementTable = utf16TableOf(utf16BigEndianTexts);
 
 }  // namespace ryk

@@ -1,5 +1,5 @@
 // The built-in tables of what the converter replaces, group by group: one for Windows-1252
-// texts, one for UTF-8 texts.
+// texts, one for UTF-8 texts, one for UTF-16 texts in each byte order.
 #pragma once
 
 #include <array>
@@ -42,5 +42,13 @@ extern const ReplacementTableArray ReplacementTable;  // NOLINT(readability-iden
 // every source is the UTF-8 form of the Windows-1252 source at its place, and those of the
 // umlauts are found precomposed and decomposed.
 extern const ReplacementTableArray Utf8ReplacementTable;  // NOLINT(readability-identifier-naming)
+
+// The same again for UTF-16 texts, in little-endian and in big-endian code units: the
+// texts twice as long as replacementTextCapacity at most. What the report of a UTF-16 text
+// shows of an entry is the UTF-8 table's entry at the same place.
+// NOLINTBEGIN(readability-identifier-naming)
+extern const ReplacementTableArray Utf16LittleEndianReplacementTable;
+extern const ReplacementTableArray Utf16BigEndianReplacementTable;
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace ryk

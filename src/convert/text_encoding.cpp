@@ -210,6 +210,115 @@ std::size_t countCharacters(std::string_view utf8) {
     return size - continuations;
 }
 
+std::optional<TextEncoding> encodingOfByteOrderMark(std::string_view opening) {
+    if (opening.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
+        opening.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {
+        return TextEncoding::utf32;
+    }
+    if (opening.starts_with("\xFF\xFE")) {
+        return TextEncoding::utf16LittleEndian;
+    }
+    if (opening.starts_with("\xFE\xFF")) {
+        return TextEncoding::utf16BigEndian;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The bits of every code unit of a word that are set in a unit of U+0080 or more.
+constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
+    return bigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
+}
+
+// Places the four ASCII code units of a word as four bytes.
+[[gnu::always_inline]] inline char* placeFourAsciiUnits(char* at, std::uint64_t word,
+                                                        bool bigEndian) {
+    constexpr std::uint64_t lowByteOfEveryPair = 0x00FF00FF00FF00FFU;
+    std::uint64_t units = (bigEndian ? word >> 8U : word) & lowByteOfEveryPair;
+    units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
+    units |= units >> 16U;
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        at[byte] = static_cast<char>((units >> (8 * byte)) & 0xFFU);
+    }
+    return at + 4;
+}
+
+char* placeForm(char* at, const Utf8Form& form) {
+    std::memcpy(at, form.bytes.data(), form.size);
+    return at + form.size;
+}
+
+}  // namespace
+
+void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
+                       Utf16Misfits misfits) {
+    constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(utf16.data());
+    const std::size_t size = utf16.size();
+    const std::size_t before = out.size();
+    // A code unit takes at most three bytes, a pair four, the odd byte three.
+    out.resize(before + (size / 2) * 3 + 3);
+    char* at = out.data() + before;
+    std::size_t index = 0;
+    while (index + 1 < size) {
+        if (index + wordSize <= size) {
+            const std::uint64_t word = wordAt(bytes + index);
+            if ((word & nonAsciiBitsOf(bigEndian)) == 0) {
+                at = placeFourAsciiUnits(at, word, bigEndian);
+                index += wordSize;
+                continue;
+            }
+        }
+        const char16_t unit = codeUnitAt(bytes + index, bigEndian);
+        index += 2;
+        if (isHighSurrogate(unit) && index + 1 < size &&
+            isLowSurrogate(codeUnitAt(bytes + index, bigEndian))) {
+            const char16_t low = codeUnitAt(bytes + index, bigEndian);
+            index += 2;
+            at = placeForm(at, utf8FormOf(0x10000 + ((char32_t{unit} - 0xD800) << 10U) +
+                                          (char32_t{low} - 0xDC00)));
+        } else if ((isHighSurrogate(unit) || isLowSurrogate(unit)) &&
+                   misfits == Utf16Misfits::shownAsReplacement) {
+            at = placeForm(at, replacement);
+        } else {
+            at = placeForm(at, utf8FormOf(unit));
+        }
+    }
+    if (index < size && misfits == Utf16Misfits::shownAsReplacement) {
+        at = placeForm(at, replacement);
+    }
+    out.resize(static_cast<std::size_t>(at - out.data()));
+}
+
+void appendUtf8AsUtf16(std::string& out, std::string_view utf8, bool bigEndian) {
+    const auto put = [&out, bigEndian](char32_t unit) {
+        const auto high = static_cast<char>(unit >> 8U);
+        const auto low = static_cast<char>(unit & 0xFFU);
+        out.push_back(bigEndian ? high : low);
+        out.push_back(bigEndian ? low : high);
+    };
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    for (std::size_t index = 0; index < utf8.size();) {
+        const unsigned char lead = bytes[index];
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t point = length == 1   ? lead
+                         : length == 2 ? lead & 0x1FU
+                         : length == 3 ? lead & 0x0FU
+                                       : lead & 0x07U;
+        for (std::size_t next = 1; next < length && index + next < utf8.size(); ++next) {
+            point = (point << 6U) | (bytes[index + next] & 0x3FU);
+        }
+        index += length;
+        if (point >= 0x10000) {
+            put(0xD800 + ((point - 0x10000) >> 10U));
+            put(0xDC00 + ((point - 0x10000) & 0x3FFU));
+        } else {
+            put(point);
+        }
+    }
+}
+
 void writeWindows1252AsUtf8(std::ostream& out, std::string_view windows1252) {
     const auto isHigh = [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; };
     while (!windows1252.empty()) {

@@ -1,11 +1,14 @@
-// What the program knows of character encodings: whether a text is UTF-8 or Windows-1252,
-// how many characters a UTF-8 text holds, and the UTF-8 form of each Windows-1252 byte.
+// What the program knows of character encodings: whether a text is UTF-16, UTF-8 or
+// Windows-1252, how many characters a UTF-8 text holds, the UTF-8 form of each Windows-1252
+// byte, and UTF-16 in UTF-8 and back.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace ryk {
@@ -13,7 +16,24 @@ namespace ryk {
 enum class TextEncoding {
     windows1252,
     utf8,
+    utf16LittleEndian,
+    utf16BigEndian,
+    utf32,  // told by its byte-order mark and never converted
 };
+
+constexpr bool isUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::utf16LittleEndian || encoding == TextEncoding::utf16BigEndian;
+}
+
+// ---- Byte-order marks ----------------------------------------------------------------
+
+// The bytes a byte-order mark needs at most to be told.
+inline constexpr std::size_t longestByteOrderMark = 4;
+
+// The encoding the first bytes of a text (up to longestByteOrderMark of them, fewer only
+// when the text is shorter) tell by a byte-order mark of UTF-32 (FF FE 00 00, 00 00 FE FF)
+// or of UTF-16 (FF FE, FE FF), or nothing: then the text is UTF-8 or Windows-1252.
+std::optional<TextEncoding> encodingOfByteOrderMark(std::string_view opening);
 
 // ---- Telling UTF-8 from Windows-1252 -------------------------------------------------
 
@@ -45,10 +65,10 @@ TextEncoding encodingAtEnd(const EncodingScan& scan);
 // character. Any other bytes are counted the same way.
 std::size_t countCharacters(std::string_view utf8);
 
-// The length the report gives a text in encoding: its characters in UTF-8, its bytes in
-// Windows-1252.
+// The length the report gives a text it shows in encoding: its bytes in Windows-1252, its
+// characters otherwise (the report of a UTF-16 text is UTF-8).
 inline std::size_t reportedLength(std::string_view text, TextEncoding encoding) {
-    return encoding == TextEncoding::utf8 ? countCharacters(text) : text.size();
+    return encoding == TextEncoding::windows1252 ? text.size() : countCharacters(text);
 }
 
 // ---- Windows-1252 in UTF-8 -----------------------------------------------------------
@@ -113,5 +133,31 @@ inline constexpr std::array<Utf8Form, 256> utf8FormsOfWindows1252 = [] {
 // Writes Windows-1252 text to out in UTF-8: each byte of 0x80 or more as the UTF-8 form of
 // its character, the others as they are.
 void writeWindows1252AsUtf8(std::ostream& out, std::string_view windows1252);
+
+// ---- UTF-16 ---------------------------------------------------------------------------
+
+// The code unit of UTF-16 text at byte at, in the byte order of bigEndian.
+inline char16_t codeUnitAt(const unsigned char* bytes, bool bigEndian) {
+    return bigEndian ? static_cast<char16_t>((bytes[0] << 8U) | bytes[1])
+                     : static_cast<char16_t>(bytes[0] | (bytes[1] << 8U));
+}
+
+constexpr bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+constexpr bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// What UTF-16 in UTF-8 makes of a surrogate that is not half of a pair, and of an odd last
+// byte: U+FFFD REPLACEMENT CHARACTER, one character each, as the report shows them; or,
+// where the text comes back to UTF-16, an unpaired surrogate in the three bytes UTF-8 would
+// give its value and the odd byte left out, so that both come back as they were.
+enum class Utf16Misfits : std::uint8_t { shownAsReplacement, keptForTheWayBack };
+
+// Appends UTF-16 text in the byte order of bigEndian to out in UTF-8: four code units at a
+// time through ASCII.
+void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
+                       Utf16Misfits misfits);
+
+// Appends UTF-8 text, as appendUtf16AsUtf8 keeping misfits makes it, to out in UTF-16 in the
+// byte order of bigEndian.
+void appendUtf8AsUtf16(std::string& out, std::string_view utf8, bool bigEndian);
 
 }  // namespace ryk

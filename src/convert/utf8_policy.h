@@ -55,6 +55,8 @@ struct LeadEntry {
 struct Utf8Policy {
     static constexpr TextEncoding encoding = TextEncoding::utf8;
     static constexpr const ReplacementTableArray& table = Utf8ReplacementTable;
+    static constexpr const ReplacementTableArray& reportTable = table;
+    static constexpr TextEncoding reportEncoding = encoding;
     static constexpr std::size_t formCount = 2;
     static constexpr std::size_t largestMarkCount = 2;
     static constexpr std::size_t largestPlace = UINT8_MAX;  // what a LeadEntry holds

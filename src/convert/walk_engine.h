@@ -19,10 +19,11 @@
 // written one pass per group that reports that group's hits: nothing is held but the line
 // as read and its rewritten form.
 //
-// What differs between encodings is a policy (EncodingPolicy below): its table, how many
-// forms a source has, which groups' sources it can find, how it finds the hits of a line a
-// word of eight bytes at a time, and how it counts characters. The engine is prepared once
-// for every group limit and kind of target, when first asked for.
+// What differs between encodings is a policy (EncodingPolicy below): its table and what the
+// report shows of it (a UTF-16 text's report is UTF-8), how many forms a source has, which
+// groups' sources it can find, how it finds the hits of a line a word of eight bytes at a
+// time, and how it counts characters. The engine is prepared once for every group limit and
+// kind of target, when first asked for.
 #pragma once
 
 #include <algorithm>
@@ -137,8 +138,10 @@ struct HitTaker {
     void operator()(LineCursor& /*cursor*/, const LineHit& /*hit*/) const {}
 };
 
-// What the engine needs of an encoding: the encoding, its table, how many forms a source
-// has (one, or two for a letter precomposed and decomposed). Index is what finds the
+// What the engine needs of an encoding: the encoding, its table, the table at whose places
+// the report finds what it shows of the entries and the encoding the report is in (the
+// encoding's own, but UTF-8 for UTF-16), how many forms a source has (one, or two for a
+// letter precomposed and decomposed). Index is what finds the
 // sources' forms in a line, built group by group: takeGroup adds the forms of the group at
 // place (the targets of the earlier groups given) or tells that the engine cannot take the
 // group; finishIndex ends the building, false when the engine cannot take the table.
@@ -153,6 +156,8 @@ concept EncodingPolicy = requires(typename Policy::Index& index,
                                   LineCursor& cursor, const LineCursor& passed, HitTaker take) {
     requires std::same_as<decltype(Policy::encoding), const TextEncoding>;
     requires std::same_as<decltype(Policy::table), const ReplacementTableArray&>;
+    requires std::same_as<decltype(Policy::reportTable), const ReplacementTableArray&>;
+    requires std::same_as<decltype(Policy::reportEncoding), const TextEncoding>;
     requires Policy::formCount >= 1 && Policy::formCount <= largestFormCount;
     { Policy::takeGroup(index, forms, place, earlierTargets) } -> std::same_as<bool>;
     { Policy::finishIndex(index) } -> std::same_as<bool>;
@@ -208,14 +213,18 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
     if (!backspacesFit(sources) || !Policy::takeGroup(walk.index, forms, place, earlierTargets)) {
         return false;
     }
+    const ReplacementTableArray& shown = Policy::reportTable;
+    const std::string_view shownTarget = shown.at(plainEntry + indexOf(kind)).text;
+    const ReplacementEntry& shownSource = shown.at(plainEntry + targetKinds.size());
+    const SourceForms shownForms{shownSource.text, shownSource.decomposed};
     EngineGroup<Policy::formCount>& group = walk.groups.at(place);
     group.target = pieceOf({target});
     for (std::size_t form = 0; form < Policy::formCount; ++form) {
-        group.reportEnd.at(form) =
-            pieceOf({reportEndOpening, forms.at(form), reportEndArrow, target, reportEndClosing});
+        group.reportEnd.at(form) = pieceOf(
+            {reportEndOpening, shownForms.at(form), reportEndArrow, shownTarget, reportEndClosing});
         const auto growth =
-            static_cast<std::uint32_t>(reportedLength(target, Policy::encoding) -
-                                       reportedLength(forms.at(form), Policy::encoding));
+            static_cast<std::uint32_t>(reportedLength(shownTarget, Policy::reportEncoding) -
+                                       reportedLength(shownForms.at(form), Policy::reportEncoding));
         std::fill(group.growthFor.at(form).begin() + static_cast<std::ptrdiff_t>(place),
                   group.growthFor.at(form).end(), growth);
     }
@@ -303,6 +312,18 @@ template <std::size_t Lanes, std::size_t FormCount>
     }
 }
 
+// What a pass hands every hit to: a type of its own rather than a lambda, so that the call
+// is inlined into the policy's loop whatever else the compiler inlines there.
+template <EncodingPolicy Policy, std::size_t Lanes>
+struct HitKeeper {
+    const PreparedWalk<Policy>& walk;
+    KeptHits& kept;
+
+    [[gnu::always_inline]] void operator()(LineCursor& at, const LineHit& hit) const {
+        keepHit<Lanes>(kept, at, walk.groups[hit.group], hit);
+    }
+};
+
 // The cursor and the growth lanes are the pass's own, so that no store through the
 // rewritten line can change them and the lanes stay in vector registers.
 template <EncodingPolicy Policy, std::size_t Lanes>
@@ -311,9 +332,7 @@ template <EncodingPolicy Policy, std::size_t Lanes>
     LineCursor cursor = passed;
     scratch.hitCount = {};
     KeptHits kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount};
-    Policy::forEachHit(walk.index, cursor, [&walk, &kept](LineCursor& at, const LineHit& hit) {
-        keepHit<Lanes>(kept, at, walk.groups[hit.group], hit);
-    });
+    Policy::forEachHit(walk.index, cursor, HitKeeper<Policy, Lanes>{walk, kept});
     passed = cursor;
 }
 

@@ -24,6 +24,8 @@ namespace ryk {
 struct Windows1252Policy {
     static constexpr TextEncoding encoding = TextEncoding::windows1252;
     static constexpr const ReplacementTableArray& table = ReplacementTable;
+    static constexpr const ReplacementTableArray& reportTable = table;
+    static constexpr TextEncoding reportEncoding = encoding;
     static constexpr std::size_t formCount = 1;
 
     struct Index {

@@ -11,7 +11,7 @@ constexpr std::size_t noticeLineCount = 5;
 
 // Fixed text for a box of 76 columns: it does not follow the record's width.
 constexpr std::string_view builtInNotice =
-    "* Ryk - ersetzt Umlaute und scharfes s in Windows-1252- und UTF-8-Texten.  *\n"
+    "* Ryk - ersetzt Umlaute und scharfes s in Windows-1252, UTF-8 und UTF-16.  *\n"
     "* Copyright (c) 2022-2026 Die Ryk-Autoren. Lizenz: MIT, siehe LICENSE.     *\n"
     "* Ohne Gewaehr. Die Sicherungen .BAK und .TMP bleiben zwei Laeufe lang.    *\n"
     "* Fehler und Wuensche bitte im Fehlerverfolger des Projekts Ryk melden,    *\n"

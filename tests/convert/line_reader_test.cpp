@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "support/failing_files.h"
+#include "support/plain_utf16.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
 
@@ -146,6 +148,74 @@ INSTANTIATE_TEST_SUITE_P(
         Decision{"Windows1252AfterTheFirstBlock", block + "\n\xC3\xA4\xE4\n" + block,
                  TextEncoding::windows1252, 6}),
     [](const testing::TestParamInfo<Decision>& info) { return std::string(info.param.name); });
+
+// A byte-order mark decides in the first bytes, for a UTF-16 and a UTF-32 text alike, and
+// the lines start at the mark.
+TEST_F(LineReading, AByteOrderMarkDecidesAtOnce) {
+    const std::vector<std::pair<std::string, std::optional<TextEncoding>>> marked{
+        {std::string("\xFF\xFEG\0\n\0", 6), TextEncoding::utf16LittleEndian},
+        {std::string("\xFE\xFF\0G\0\n", 6), TextEncoding::utf16BigEndian},
+        {std::string("\xFF\xFE", 2), TextEncoding::utf16LittleEndian},
+        {std::string("\xFF\xFE\0\0G\0\0\0", 8), TextEncoding::utf32},
+        {std::string("\0\0\xFE\xFF\0\0\0G", 8), TextEncoding::utf32},
+        {std::string("\xFE\xFE\0\0", 4), TextEncoding::windows1252},
+        {std::string("\xEF\xBB\xBF\xC3\xA4", 5), TextEncoding::utf8},
+    };
+    for (const auto& [content, expected] : marked) {
+        std::optional<TextEncoding> encoding;
+        reads = 0;
+        const std::vector<ReadLine> lines = linesOf(content, true, &encoding);
+        EXPECT_EQ(encoding, expected) << testing::PrintToString(content);
+        std::string joined;
+        for (const ReadLine& line : lines) {
+            joined += line.text + (linesFollow(line.end) ? "\n" : "");
+        }
+        EXPECT_EQ(joined, content) << "every byte is read once, from the mark on";
+    }
+}
+
+// Reads a UTF-16 text with reads of at most readSize bytes, so that code units and line
+// ends are split between reads.
+std::vector<ReadLine> utf16LinesOf(const test::TemporaryDirectory& directory,
+                                   std::string_view content, bool bigEndian, std::size_t readSize) {
+    test::writeFile(directory / "in.TXT", content);
+    const platform::TextFileHandle file = platform::openForReading((directory / "in.TXT").string());
+    platform::TextFileOperations operations;
+    operations.read = [readSize, read = operations.read](platform::TextFile& from, char* buffer,
+                                                         std::size_t size) {
+        return read(from, buffer, std::min(size, readSize));
+    };
+    LineReader reader{*file, operations};
+    std::vector<ReadLine> lines;
+    for (Line line = readUtf16Line(reader, bigEndian);; line = readUtf16Line(reader, bigEndian)) {
+        lines.push_back({std::string(line.text), line.end});
+        if (!linesFollow(line.end)) {
+            return lines;
+        }
+    }
+}
+
+// A UTF-16 line ends at the code unit U+000A only, not at a byte 0A of another unit (U+4E0A,
+// U+0A0A), and its U+000D before it belongs to the end; an odd last byte ends the last
+// line. Reads of any size split units and line ends without changing the lines.
+TEST_F(LineReading, AUtf16LineEndsAtTheCodeUnitOfALineFeed) {
+    for (const bool bigEndian : {false, true}) {
+        const auto units = [bigEndian](std::u16string_view text) {
+            return test::utf16Bytes(text, bigEndian);
+        };
+        const std::string content = units(u"\uFEFFa\u4E0A\u0A0A\n\u0A00b\r\nc\rd\n\r\n") + "x";
+        for (const std::size_t readSize :
+             {std::size_t{1}, std::size_t{3}, std::size_t{7}, readBlockSize}) {
+            EXPECT_EQ(utf16LinesOf(directory, content, bigEndian, readSize),
+                      (std::vector<ReadLine>{{units(u"\uFEFFa\u4E0A\u0A0A"), LineEnd::lineFeed},
+                                             {units(u"\u0A00b"), LineEnd::carriageReturnLineFeed},
+                                             {units(u"c\rd"), LineEnd::lineFeed},
+                                             {"", LineEnd::carriageReturnLineFeed},
+                                             {"x", LineEnd::endOfInput}}))
+                << "read size " << readSize << (bigEndian ? ", big-endian" : "");
+        }
+    }
+}
 
 // A read error while deciding makes a Windows-1252 text, whose lines meet the error again.
 TEST_F(LineReading, AReadErrorWhileDecidingIsMetAgainByTheLines) {

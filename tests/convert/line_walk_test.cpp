@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/console_capture.h"
+#include "support/plain_utf16.h"
 #include "support/plain_utf8.h"
 #include "support/report.h"
 
@@ -388,6 +389,67 @@ INSTANTIATE_TEST_SUITE_P(
                "Limit" + (limit < 0 ? "Minus" : "") + std::to_string(limit < 0 ? -limit : limit);
     });
 
+// UTF-16 lines: the UTF-8 lines in UTF-16, and lines with what only UTF-16 has.
+std::vector<std::string> utf16Lines(bool bigEndian) {
+    std::vector<std::string> lines;
+    for (const std::string& line : utf8Lines()) {
+        lines.push_back(test::encodeUtf16(line, bigEndian, {}).value());
+    }
+    const std::string unpaired =
+        test::utf16Bytes(u"\xD800\u00E4a\u0308\xDC00\u00DF\xD83D", bigEndian);
+    lines.push_back(unpaired);
+    lines.push_back(unpaired + "x");  // an odd last byte
+    lines.push_back(test::utf16Bytes(u"\xDBFF\u0308a\u0308\U0001F600\u00FC", bigEndian) + "\xE4");
+    lines.push_back(repeat(test::utf16Bytes(u"a\u0308\u00F6\xD800", bigEndian),
+                           static_cast<int>(longestLineInBuckets / 8) + 1));
+    return lines;
+}
+
+// A UTF-16 line is walked as its characters in UTF-8 are: the engine and the step-by-step
+// walk write the report of the same line in UTF-8, and the rewritten line is that line's
+// rewritten form in UTF-16, with every unpaired surrogate and an odd last byte kept.
+class Utf16WalksAgree : public testing::TestWithParam<std::tuple<bool, int>> {};
+
+TEST_P(Utf16WalksAgree, AsTheSameLineInUtf8) {
+    const auto [bigEndian, groupLimit] = GetParam();
+    const TextEncoding encoding =
+        bigEndian ? TextEncoding::utf16BigEndian : TextEncoding::utf16LittleEndian;
+    const std::vector<std::string> lines = utf16Lines(bigEndian);
+    std::vector<test::DecodedUtf16> decoded;
+    std::vector<std::string> inUtf8;
+    for (const std::string& line : lines) {
+        decoded.push_back(test::decodeUtf16(line, bigEndian));
+        inUtf8.push_back(decoded.back().utf8);
+    }
+    for (const bool useEntities : {false, true}) {
+        const std::vector<Walked> chosen =
+            walkedLines(lineWalkFor(encoding, groupLimit, useEntities), lines);
+        const std::vector<Walked> stepByStep =
+            walkedLines(stepByStepWalkFor(encoding, groupLimit, useEntities), lines);
+        const std::vector<Walked> utf8 =
+            walkedLines(stepByStepWalkFor(TextEncoding::utf8, groupLimit, useEntities), inUtf8);
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            const Walked expected{
+                test::encodeUtf16(utf8[index].line, bigEndian, decoded[index].bytesOfReplacements)
+                    .value_or("(U+FFFD lost)"),
+                decoded[index].characters, utf8[index].report};
+            EXPECT_EQ(chosen[index], expected)
+                << "line " << index << (useEntities ? ", entities" : "");
+            EXPECT_EQ(stepByStep[index], expected)
+                << "line " << index << (useEntities ? ", entities" : "");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryLimit, Utf16WalksAgree,
+    testing::Combine(testing::Bool(), testing::Range(-1, replacementGroupCount + 2)),
+    [](const testing::TestParamInfo<std::tuple<bool, int>>& info) {
+        const int limit = std::get<1>(info.param);
+        return std::string(std::get<0>(info.param) ? "BigEndian" : "LittleEndian") + "Limit" +
+               (limit < 0 ? "Minus" : "") + std::to_string(limit < 0 ? -limit : limit);
+    });
+
 struct Applicability {
     TextEncoding encoding;
     int groupLimit;
@@ -410,6 +472,11 @@ TEST(LineWalk, TheEngineTakesTheGroupsWhileItCanFindEverySource) {
                  Applicability{TextEncoding::utf8, 10, true},
                  Applicability{TextEncoding::utf8, 11, false},
                  Applicability{TextEncoding::utf8, 19, false},
+                 Applicability{TextEncoding::utf16LittleEndian, 7, true},
+                 Applicability{TextEncoding::utf16LittleEndian, 10, true},
+                 Applicability{TextEncoding::utf16LittleEndian, 11, false},
+                 Applicability{TextEncoding::utf16BigEndian, 10, true},
+                 Applicability{TextEncoding::utf16BigEndian, 11, false},
              }) {
             EXPECT_EQ(
                 walksByEngine(lineWalkFor(expected.encoding, expected.groupLimit, useEntities)),

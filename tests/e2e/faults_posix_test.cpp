@@ -20,6 +20,7 @@
 #include "convert/file_converter.h"
 #include "support/console_capture.h"
 #include "support/named_pipe.h"
+#include "support/plain_utf16.h"
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
@@ -107,6 +108,25 @@ TEST(NamedPipes, SingleFileModeReadsItsInputFromANamedPipe) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "Gruesze\n");
+}
+
+// The first bytes of a pipe tell a UTF-16 text; nothing is read twice.
+TEST(NamedPipes, AUtf16TextIsToldByTheFirstBytesOfThePipe) {
+    test::TemporaryDirectory directory;
+    ASSERT_TRUE(test::makeNamedPipe(directory / "UmlMit.TXT"));
+    std::thread writer([&] {
+        EXPECT_TRUE(test::feedNamedPipe(directory / "UmlMit.TXT",
+                                        test::utf16Bytes(u"\uFEFFGr\u00FC\u00DFe\n", false)));
+    });
+    const test::ProcessResult result = test::runProgram({}, directory.path());
+    writer.join();
+    EXPECT_NE(result.out.find("\n1(6): \xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
+                              "e: "),
+              std::string::npos);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"),
+              test::utf16Bytes(u"\uFEFFGruesze\n", false));
 }
 
 // Directory mode reads regular files only. Anything else named like a text is never read,
