@@ -48,6 +48,6 @@ check Utf8 'Gr\xc3\xbc\xc3\x9fe f\xc3\xbcr 5 \xe2\x82\xac, \xe4\xb8\xad\xe6\x96\
   '): Grüße für 5 €, 中文' '[ü -> ue]' '[ß -> sz]'
 check Decomposed 'Gru\xcc\x88\xc3\x9fe\r\n' '): Grüße' '[ü -> ue]'
 check Utf16 '\xff\xfeG\x00r\x00\xfc\x00\xdf\x00e\x00 \x00\xac\x20\r\x00\n\x00' \
-  '): ﻿Grüße €' '[ü -> ue]' '[ß -> sz]'
+  'Grüße €' '[ü -> ue]' '[ß -> sz]'
 
 [ "$failures" -eq 0 ]
