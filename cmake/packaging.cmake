@@ -37,13 +37,16 @@ endfunction()
 set(CPACK_PACKAGE_NAME ryk)
 set(CPACK_PACKAGE_VENDOR "Die Ryk-Autoren")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "replace German umlauts and sharp s in Windows-1252 and UTF-8 texts")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "replace German umlauts and sharp s in Windows-1252, UTF-8 and UTF-16 texts")
+# Debian wants the lines of the description shorter than 80 characters.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Ryk rewrites text files in Windows-1252 or UTF-8 so that they hold no German\n"
-  "umlauts or sharp s: each of them becomes AE, ae, OE, oe, UE, ue or sz, or the\n"
-  "HTML entity (&Auml; ... &szlig;). It converts UmlMit.TXT into UmlOhne.TXT in the\n"
-  "current directory, or every .TXT file of a directory in place, keeping two\n"
-  "generations of backups, and reports every line and every replacement in German.")
+  "Ryk rewrites text files in Windows-1252, UTF-8 or UTF-16 so that they hold\n"
+  "no German umlauts or sharp s: each of them becomes AE, ae, OE, oe, UE, ue\n"
+  "or sz, or the HTML entity (&Auml; ... &szlig;). It converts UmlMit.TXT into\n"
+  "UmlOhne.TXT in the current directory, or every .TXT file of a directory in\n"
+  "place, keeping two generations of backups, and reports every line and every\n"
+  "replacement in German.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${RYK_HOMEPAGE})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
