@@ -74,8 +74,10 @@ TEST_F(StandardStreamsPosix, AfterAFailedWriteNothingMoreGoesToStandardOutput) {
         GTEST_SKIP() << "strace is not installed";
     }
     test::writeFile(directory / "UmlMit.TXT", text);
-    const test::ProcessResult result =
-        runInShell(R"(/usr/bin/strace -qq -e trace=write -o trace "$0" | head -c 10 > head)");
+    // LeakSanitizer cannot work under ptrace: a sanitizer build runs traced without it.
+    const test::ProcessResult result = runInShell(
+        R"(ASAN_OPTIONS=detect_leaks=0 /usr/bin/strace -qq -e trace=write -o trace "$0" |)"
+        R"( head -c 10 > head)");
     EXPECT_EQ(result.err, "");
     std::vector<std::string> writes;
     for (const std::string& line : test::splitAt(test::readFile(directory / "trace"), '\n')) {
