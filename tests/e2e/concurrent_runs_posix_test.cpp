@@ -118,7 +118,7 @@ protected:
     };
     std::vector<Call> callsOfTheRun() {
         fillFolder();
-        test::runProcess({strace, tracing({}), root.path()});
+        test::runProcess({strace, tracing({}), root.path(), false, "", test::tracedEnvironment()});
         std::vector<Call> calls;
         std::map<std::string, int> numbers;
         bool started = false;
@@ -157,7 +157,8 @@ protected:
             ":when=" + std::to_string(number);
         test::ProcessResult result;
         std::thread run([&] {
-            result = test::runProcess({strace, tracing(injection), root.path()});
+            result = test::runProcess(
+                {strace, tracing(injection), root.path(), false, "", test::tracedEnvironment()});
         });
         acted = false;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -74,7 +74,8 @@ TEST_F(StandardStreamsPosix, AfterAFailedWriteNothingMoreGoesToStandardOutput) {
         GTEST_SKIP() << "strace is not installed";
     }
     test::writeFile(directory / "UmlMit.TXT", text);
-    // LeakSanitizer cannot work under ptrace: a sanitizer build runs traced without it.
+    // LeakSanitizer cannot work under ptrace: a sanitizer build runs traced without it
+    // (as test::tracedEnvironment sets it for the traced runs of the other tests).
     const test::ProcessResult result = runInShell(
         R"(ASAN_OPTIONS=detect_leaks=0 /usr/bin/strace -qq -e trace=write -o trace "$0" |)"
         R"( head -c 10 > head)");

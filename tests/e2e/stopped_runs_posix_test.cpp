@@ -94,20 +94,8 @@ protected:
         }
         arguments.push_back(test::programUnderTest().string());
         arguments.push_back("/d:" + folder.string());
-        return test::runProcess({strace, arguments, root.path(), merge, "", tracedEnvironment()});
-    }
-
-    // LeakSanitizer cannot work under ptrace: a sanitizer build runs traced without it.
-    static std::vector<std::string> tracedEnvironment() {
-        std::vector<std::string> environment;
-        const std::string setting = "ASAN_OPTIONS=";
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (!std::string_view(*entry).starts_with(setting)) {
-                environment.emplace_back(*entry);
-            }
-        }
-        environment.push_back(setting + "detect_leaks=0");
-        return environment;
+        return test::runProcess(
+            {strace, arguments, root.path(), merge, "", test::tracedEnvironment()});
     }
 
     // The calls a run of the program makes on the folder as it is, one line each.

@@ -155,4 +155,16 @@ ProcessResult runProcess(const ProcessRequest& request) {
     return result;
 }
 
+std::vector<std::string> tracedEnvironment() {
+    std::vector<std::string> environment;
+    const std::string setting = "ASAN_OPTIONS=";
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!std::string_view(*entry).starts_with(setting)) {
+            environment.emplace_back(*entry);
+        }
+    }
+    environment.push_back(setting + "detect_leaks=0");
+    return environment;
+}
+
 }  // namespace ryk::test
