@@ -38,18 +38,6 @@ const std::string converted = "Vorher: AEpfel und Nuesze\n";
 const std::string edited = "Nachher: \xD6l, viel l\xE4nger als vorher\n";
 const std::string editedConverted = "Nachher: OEl, viel laenger als vorher\n";
 
-fs::path findStrace() {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path != nullptr ? path : "");
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        const fs::path candidate = fs::path(directory) / "strace";
-        if (!directory.empty() && fs::exists(candidate)) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
 std::map<std::string, std::string> filesIn(const fs::path& directory) {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
@@ -66,7 +54,7 @@ class HeldRun : public testing::Test {
 protected:
     test::TemporaryDirectory root;
     fs::path folder = root / "texte";
-    fs::path strace = findStrace();
+    fs::path strace = test::findStrace();
     fs::path log = root / "calls.log";
 
     void SetUp() override {

@@ -27,18 +27,6 @@ const std::string fileSystemCalls =
     "openat,read,write,close,getdents64,newfstatat,fstat,lseek,fcntl,renameat2,renameat,linkat,"
     "unlinkat,fchdir";
 
-fs::path findStrace() {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path != nullptr ? path : "");
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        const fs::path candidate = fs::path(directory) / "strace";
-        if (!directory.empty() && fs::exists(candidate)) {
-            return candidate;
-        }
-    }
-    return {};
-}
-
 struct Generations {
     std::string text;
     std::string rewritten;  // what the program makes of text
@@ -63,7 +51,7 @@ class StoppedRuns : public testing::Test {
 protected:
     test::TemporaryDirectory root;
     fs::path folder = root / "texte";
-    fs::path strace = findStrace();
+    fs::path strace = test::findStrace();
     std::map<std::string, Kept> kept;
 
     void SetUp() override {

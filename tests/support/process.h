@@ -52,4 +52,7 @@ ProcessResult runProcess(const ProcessRequest& request);
 // cannot work under ptrace, so a sanitizer build runs traced without it.
 std::vector<std::string> tracedEnvironment();
 
+// strace as found through PATH, or an empty path when it is not installed (POSIX only).
+std::filesystem::path findStrace();
+
 }  // namespace ryk::test

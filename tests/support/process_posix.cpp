@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -165,6 +166,18 @@ std::vector<std::string> tracedEnvironment() {
     }
     environment.push_back(setting + "detect_leaks=0");
     return environment;
+}
+
+std::filesystem::path findStrace() {
+    const char* path = std::getenv("PATH");
+    std::istringstream directories(path != nullptr ? path : "");
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        const std::filesystem::path candidate = std::filesystem::path(directory) / "strace";
+        if (!directory.empty() && std::filesystem::exists(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
 }
 
 }  // namespace ryk::test
