@@ -6,9 +6,31 @@
 # Ryk.exe and the Windows help document side by side, where the help switch looks for it.
 include(GNUInstallDirs)
 
-set(RYK_HOMEPAGE "https://ryk.example.org/" CACHE STRING "The project's home page")
-set(RYK_MAINTAINER "Die Ryk-Autoren <ryk@example.org>" CACHE STRING
-    "Name and address of the project, as the Debian package names its maintainer")
+# Whom users reach, set by whoever builds the program for others. The defaults name no real
+# place: the top-level domain .invalid is reserved for names that never resolve.
+set(RYK_MAINTAINER "Ryk maintainer not configured <maintainer@ryk.invalid>" CACHE STRING
+    "Name and address of whoever maintains this build, as the Debian package names them")
+set(RYK_HOMEPAGE "https://ryk.invalid/" CACHE STRING "The project's home page")
+set(RYK_ISSUE_TRACKER "https://ryk.invalid/issues" CACHE STRING
+    "Where faults are reported: the information box and the manual pages name it")
+string(LENGTH "${RYK_ISSUE_TRACKER}" length)
+if(length EQUAL 0 OR length GREATER 72 OR RYK_ISSUE_TRACKER MATCHES "[\"\\]")
+  message(FATAL_ERROR "RYK_ISSUE_TRACKER must fit a line of the information box (1 to 72 "
+                      "characters, no quotes or backslashes): ${RYK_ISSUE_TRACKER}")
+endif()
+
+# The information box names where the license text is and where faults are reported.
+if(WIN32)
+  set(RYK_LICENSE_TEXT_PLACE "LICENSE neben Ryk.exe")
+else()
+  set(RYK_LICENSE_TEXT_PLACE "${CMAKE_INSTALL_FULL_DOCDIR}/copyright")
+  string(LENGTH "${RYK_LICENSE_TEXT_PLACE}" length)
+  if(length GREATER 47 OR RYK_LICENSE_TEXT_PLACE MATCHES "[\"\\]")
+    set(RYK_LICENSE_TEXT_PLACE "copyright bei der Dokumentation")
+  endif()
+endif()
+set_property(SOURCE src/driver/info_box.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  RYK_LICENSE_TEXT_PLACE="${RYK_LICENSE_TEXT_PLACE}" RYK_ISSUE_TRACKER="${RYK_ISSUE_TRACKER}")
 
 # Adds to the build a copy of source compressed as Debian wants manual pages and changelogs.
 function(ryk_compressed_document source output)
@@ -18,6 +40,31 @@ function(ryk_compressed_document source output)
     DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
     COMMENT "Compressing ${source}")
   set_property(GLOBAL APPEND PROPERTY RYK_COMPRESSED_DOCUMENTS ${output})
+endfunction()
+
+# The date of a Debian changelog entry (RFC 5322, noon UTC) for an ISO date YYYY-MM-DD.
+function(ryk_changelog_date iso_date output)
+  string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" matched ${iso_date})
+  if(NOT matched)
+    message(FATAL_ERROR "not a date of the form YYYY-MM-DD: ${iso_date}")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  math(EXPR month "${CMAKE_MATCH_2} + 0")
+  math(EXPR day "${CMAKE_MATCH_3} + 0")
+  # Sakamoto's rule for the day of the week, 0 for a Sunday.
+  set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET month_offsets ${index} offset)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  set(day_names Sun Mon Tue Wed Thu Fri Sat)
+  set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET day_names ${weekday} day_name)
+  list(GET month_names ${index} month_name)
+  set(${output} "${day_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 12:00:00 +0000" PARENT_SCOPE)
 endfunction()
 
 # The copyright file in Debian's machine-readable form, its notice and license from LICENSE.
@@ -75,9 +122,12 @@ if(WIN32)
 else()
   set(generated ${PROJECT_BINARY_DIR}/documents)
   ryk_configure_copyright(${generated}/copyright)
+  ryk_changelog_date(${RYK_RELEASE_DATE} RYK_CHANGELOG_DATE)
   configure_file(packaging/debian/changelog.in ${generated}/changelog @ONLY)
-  ryk_compressed_document(${PROJECT_SOURCE_DIR}/doc/en/ryk.1 ${generated}/en/ryk.1.gz)
-  ryk_compressed_document(${PROJECT_SOURCE_DIR}/doc/de/ryk.1 ${generated}/de/ryk.1.gz)
+  foreach(language IN ITEMS en de)
+    configure_file(doc/${language}/ryk.1.in ${generated}/${language}/ryk.1 @ONLY)
+    ryk_compressed_document(${generated}/${language}/ryk.1 ${generated}/${language}/ryk.1.gz)
+  endforeach()
   ryk_compressed_document(${generated}/changelog ${generated}/changelog.Debian.gz)
   ryk_compressed_document(${PROJECT_SOURCE_DIR}/doc/changelog ${generated}/changelog.gz)
   get_property(compressed GLOBAL PROPERTY RYK_COMPRESSED_DOCUMENTS)

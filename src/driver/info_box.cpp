@@ -1,5 +1,7 @@
 #include "driver/info_box.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace ryk {
@@ -8,31 +10,41 @@ namespace {
 
 constexpr std::size_t noticeLineLength = 76;
 constexpr std::size_t noticeLineCount = 5;
+constexpr std::size_t noticeSize = noticeLineCount * (noticeLineLength + 1);
+
+// Where the license text lies and where faults are reported depend on how the program was
+// built and installed; the build names both.
+constexpr std::array<std::string_view, noticeLineCount> noticeLines = {
+    "Ryk - ersetzt Umlaute und scharfes s in Windows-1252, UTF-8 und UTF-16.",
+    "Copyright (c) 2022-2026 Die Ryk-Autoren. Ohne Gewaehr.",
+    "Lizenz: MIT, der Text in " RYK_LICENSE_TEXT_PLACE,
+    "Fehler bitte mit Aufruf, Meldungen und kleiner Beispieldatei melden an:",
+    RYK_ISSUE_TRACKER,
+};
+
+constexpr std::size_t noticeTextRoom = noticeLineLength - 4;
+
+static_assert(std::ranges::all_of(noticeLines,
+                                  [](std::string_view text) {
+                                      return text.size() <= noticeTextRoom;
+                                  }),
+              "every line of the notice must fit the frame of 76 columns");
 
 // Fixed text for a box of 76 columns: it does not follow the record's width.
-constexpr std::string_view builtInNotice =
-    "* Ryk - ersetzt Umlaute und scharfes s in Windows-1252, UTF-8 und UTF-16.  *\n"
-    "* Copyright (c) 2022-2026 Die Ryk-Autoren. Lizenz: MIT, siehe LICENSE.     *\n"
-    "* Ohne Gewaehr. Die Sicherungen .BAK und .TMP bleiben zwei Laeufe lang.    *\n"
-    "* Fehler und Wuensche bitte im Fehlerverfolger des Projekts Ryk melden,    *\n"
-    "* mit dem Aufruf, allen Meldungen und einer kleinen Beispieldatei.         *\n";
-
-// Five lines of 76 characters that continue the frame, each with its line feed.
-constexpr bool continuesTheFrame(std::string_view block) {
-    if (block.size() != noticeLineCount * (noticeLineLength + 1)) {
-        return false;
+constexpr std::array<char, noticeSize> framedNotice() {
+    std::array<char, noticeSize> block{};
+    char* next = block.data();
+    for (const std::string_view text : noticeLines) {
+        next = std::ranges::copy(std::string_view("* "), next).out;
+        next = std::ranges::copy(text, next).out;
+        next = std::fill_n(next, noticeTextRoom - text.size(), ' ');
+        next = std::ranges::copy(std::string_view(" *\n"), next).out;
     }
-    for (std::size_t start = 0; start < block.size(); start += noticeLineLength + 1) {
-        const std::string_view line = block.substr(start, noticeLineLength + 1);
-        if (!line.starts_with("* ") || !line.ends_with(" *\n")) {
-            return false;
-        }
-    }
-    return true;
+    return block;
 }
 
-static_assert(continuesTheFrame(builtInNotice),
-              "the notice must be five framed lines of 76 characters and a line feed each");
+constexpr std::array<char, noticeSize> noticeBlock = framedNotice();
+constexpr std::string_view builtInNotice(noticeBlock.data(), noticeBlock.size());
 
 void writeBorder(Console& console, std::int16_t width) {
     if (width > 0) {

@@ -17,7 +17,7 @@ void fillProgramInfo(ProgramInfo& info, std::string_view startedAs) {
     info.width = 76;
     setFieldText(info.editedFrom, "2022-08-17");
     setFieldText(info.description, "Ryk = Dravolin.");
-    setFieldText(info.editedTo, "2024-05-03");
+    setFieldText(info.editedTo, RYK_RELEASE_DATE);
     setFieldText(info.programFileName, programFileNameOf(startedAs));
     setFieldText(info.initials, "Jtb");
     setFieldText(info.version, "v1.140");
