@@ -42,8 +42,9 @@ function(ryk_compressed_document source output)
   set_property(GLOBAL APPEND PROPERTY RYK_COMPRESSED_DOCUMENTS ${output})
 endfunction()
 
-# The date of a Debian changelog entry (RFC 5322, noon UTC) for an ISO date YYYY-MM-DD.
-function(ryk_changelog_date iso_date output)
+# For an ISO date YYYY-MM-DD at noon UTC: the date of a Debian changelog entry (RFC 5322) in
+# changelog_date, and the seconds since 1970 in epoch.
+function(ryk_release_dates iso_date changelog_date epoch)
   string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" matched ${iso_date})
   if(NOT matched)
     message(FATAL_ERROR "not a date of the form YYYY-MM-DD: ${iso_date}")
@@ -51,21 +52,30 @@ function(ryk_changelog_date iso_date output)
   set(year ${CMAKE_MATCH_1})
   math(EXPR month "${CMAKE_MATCH_2} + 0")
   math(EXPR day "${CMAKE_MATCH_3} + 0")
-  # Sakamoto's rule for the day of the week, 0 for a Sunday.
-  set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR index "${month} - 1")
-  list(GET month_offsets ${index} offset)
+  # Days since 1970-01-01 in the proleptic Gregorian calendar, counted from March so that
+  # the leap day ends a year.
   set(y ${year})
   if(month LESS 3)
     math(EXPR y "${y} - 1")
+    math(EXPR shifted_month "${month} + 9")
+  else()
+    math(EXPR shifted_month "${month} - 3")
   endif()
-  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  math(EXPR days "365 * ${y} + ${y} / 4 - ${y} / 100 + ${y} / 400
+                  + (153 * ${shifted_month} + 2) / 5 + ${day} - 1 - 719468")
+  # 1970-01-01 was a Thursday.
+  math(EXPR weekday "(${days} + 4) % 7")
   set(day_names Sun Mon Tue Wed Thu Fri Sat)
   set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
   list(GET day_names ${weekday} day_name)
+  math(EXPR index "${month} - 1")
   list(GET month_names ${index} month_name)
-  set(${output} "${day_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 12:00:00 +0000" PARENT_SCOPE)
+  set(${changelog_date} "${day_name}, ${CMAKE_MATCH_3} ${month_name} ${year} 12:00:00 +0000"
+      PARENT_SCOPE)
+  math(EXPR seconds "${days} * 86400 + 43200")
+  set(${epoch} ${seconds} PARENT_SCOPE)
 endfunction()
+ryk_release_dates(${RYK_RELEASE_DATE} RYK_CHANGELOG_DATE RYK_RELEASE_EPOCH)
 
 # The copyright file in Debian's machine-readable form, its notice and license from LICENSE.
 function(ryk_configure_copyright output)
@@ -99,16 +109,12 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
 # The same tree gives the same package byte for byte: CPack dates every file of the archives
-# by SOURCE_DATE_EPOCH, which is taken from the environment when given, else from the last
-# commit, and set for cpack by the project's configuration file that it reads when it runs.
+# by SOURCE_DATE_EPOCH, which is taken from the environment when given, else, as Debian's own
+# tools take it from the changelog, from the version's date, and set for cpack by the
+# project's configuration file that it reads when it runs.
 set(RYK_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 if(RYK_SOURCE_DATE_EPOCH STREQUAL "")
-  execute_process(COMMAND git -C ${PROJECT_SOURCE_DIR} log -1 --format=%ct
-                  OUTPUT_VARIABLE RYK_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
-                  RESULT_VARIABLE status ERROR_QUIET)
-  if(NOT status EQUAL 0)
-    set(RYK_SOURCE_DATE_EPOCH "")
-  endif()
+  set(RYK_SOURCE_DATE_EPOCH ${RYK_RELEASE_EPOCH})
 endif()
 configure_file(cmake/cpack_project_config.cmake.in ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake
                @ONLY)
@@ -122,7 +128,6 @@ if(WIN32)
 else()
   set(generated ${PROJECT_BINARY_DIR}/documents)
   ryk_configure_copyright(${generated}/copyright)
-  ryk_changelog_date(${RYK_RELEASE_DATE} RYK_CHANGELOG_DATE)
   configure_file(packaging/debian/changelog.in ${generated}/changelog @ONLY)
   foreach(language IN ITEMS en de)
     configure_file(doc/${language}/ryk.1.in ${generated}/${language}/ryk.1 @ONLY)
