@@ -102,16 +102,18 @@ std::optional<TextEncoding> decideByReadingToTheEnd(LineReader& reader, Encoding
 
 // Makes room in the block for the next read behind the bytes held: up to a block, but not
 // past the hold limit until it is reached, and then one block beyond it, which tells
-// whether the input goes on. The room of the whole hold is taken once, when the first
-// block is full, so that no byte held is copied again; the block then grows a read at a
-// time, so that only what is held takes memory. Returns the size of the room, 0 when the
-// memory for it cannot be had.
+// whether the input goes on. The first block is filled first; when it is full, the room of
+// the whole hold is taken at once, so that no byte held is copied again, and the block then
+// grows a read at a time, so that only what is held takes memory. Returns the size of the
+// room, 0 when the memory for it cannot be had.
 std::size_t roomToHold(LineReader& reader, std::size_t limit) {
-    const std::size_t wanted =
-        reader.end < limit ? std::min(readBlockSize, limit - reader.end) : readBlockSize;
     std::string& block = reader.block;
+    std::size_t wanted =
+        reader.end < limit ? std::min(readBlockSize, limit - reader.end) : readBlockSize;
     try {
-        if (block.capacity() < reader.end + wanted) {
+        if (block.capacity() > reader.end) {
+            wanted = std::min(wanted, block.capacity() - reader.end);
+        } else {
             block.reserve(limit + readBlockSize);
         }
         block.resize(std::max(block.size(), reader.end + wanted));
