@@ -6,10 +6,13 @@
 // Input: bit 0 of byte 0 chooses the entities, bit 1 whether the converter opens its files by
 // their paths or is handed them as directory mode opens them, in a folder. Bit 2 makes a
 // read fail and bit 3 a write, each at the point that the next three bytes give
-// (little-endian, taken modulo one more than the bytes there are to read or to write). The
-// rest is the file's content.
+// (little-endian, taken modulo one more than the bytes there are to read or to write). Bit 4
+// makes the file pass for a pipe, unless a read fails: it cannot be read again and the next
+// three bytes give how much of it is held (modulo two more than its size); bit 5 then makes
+// each read deliver at most 7 bytes. The rest is the file's content.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +26,7 @@
 
 #include "captured_console.h"
 #include "convert/file_converter.h"
+#include "convert/text_encoding.h"
 #include "expect.h"
 #include "reference_walk.h"
 #include "support/failing_files.h"
@@ -118,6 +122,92 @@ ryk::TextEncoding encodingOf(std::string_view content) {
                                                         : ryk::TextEncoding::windows1252;
 }
 
+// The characters of text, each byte that begins no well-formed character counted as one.
+std::size_t charactersKeepingMisfits(std::string_view text) {
+    std::size_t characters = 0;
+    while (!text.empty()) {
+        const std::optional<ryk::test::DecodedCharacter> character = ryk::test::decodeFirst(text);
+        text.remove_prefix(character ? character->length : 1);
+        ++characters;
+    }
+    return characters;
+}
+
+// The line with each byte that begins no well-formed character as a NUL, a character that no
+// source holds.
+std::string misfitsAsNul(std::string_view text) {
+    std::string replaced;
+    while (!text.empty()) {
+        const std::optional<ryk::test::DecodedCharacter> character = ryk::test::decodeFirst(text);
+        const std::size_t length = character ? character->length : 1;
+        replaced += character ? text.substr(0, length) : std::string_view("\0", 1);
+        text.remove_prefix(length);
+    }
+    return replaced;
+}
+
+// A UTF-8 text that may hold bytes outside well-formed characters: each stays as it is and
+// is one character of the report.
+ReferenceConversion convertKeepingMisfits(std::string_view content, bool useEntities) {
+    ReferenceConversion conversion;
+    conversion.report = std::string(heading) + std::string(columnHeader);
+    long long lineNumber = 0;
+    for (ReferenceLine& line : splitIntoLines(content)) {
+        conversion.report += "\n" + std::to_string(++lineNumber) + "(" +
+                             std::to_string(charactersKeepingMisfits(line.text)) +
+                             "): " + line.text + ": ";
+        std::string counted = misfitsAsNul(line.text);
+        conversion.report +=
+            ryk::fuzz::walkInPlace(counted, groupLimit, useEntities, ryk::TextEncoding::utf8);
+        ryk::fuzz::walkInPlace(line.text, groupLimit, useEntities, ryk::TextEncoding::utf8);
+        conversion.output += line.text;
+        conversion.output += line.end;
+    }
+    return conversion;
+}
+
+// True when every byte of held could still be UTF-8: it is well-formed but for a character
+// cut off at its end, which some continuation bytes would complete.
+bool couldBeUtf8(std::string_view held) {
+    std::size_t at = 0;
+    for (std::optional<ryk::test::DecodedCharacter> character;
+         at < held.size() && (character = ryk::test::decodeFirst(held.substr(at)));
+         at += character->length) {
+    }
+    const std::string_view rest = held.substr(at);
+    if (rest.empty()) {
+        return true;
+    }
+    for (unsigned second = 0x80; second <= 0xBF; ++second) {
+        std::string completed(rest);
+        if (completed.size() == 1) {
+            completed += static_cast<char>(second);
+        }
+        completed += "\x80\x80\x80";
+        const std::optional<ryk::test::DecodedCharacter> character =
+            ryk::test::decodeFirst(completed);
+        if (character && character->length > rest.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A pipe decides as a file of the same bytes unless it goes on past what it holds while
+// every byte held could be UTF-8: then its first character beyond ASCII decides by itself,
+// and a UTF-8 text told so keeps the bytes that are no UTF-8.
+bool keepsMisfitsAsAPipe(std::string_view content, std::size_t holdLimit) {
+    if (content.size() <= holdLimit || !couldBeUtf8(content.substr(0, holdLimit))) {
+        return false;
+    }
+    const auto* const beyondAscii =
+        std::find_if(content.begin(), content.end(), [](char byte) { return (byte & 0x80) != 0; });
+    return beyondAscii != content.end() &&
+           ryk::test::decodeFirst(
+               content.substr(static_cast<std::size_t>(beyondAscii - content.begin()))) &&
+           !ryk::test::decodeUtf8(content);
+}
+
 ReferenceConversion convertLikeTheConverter(std::string_view content, bool useEntities,
                                             ryk::TextEncoding encoding) {
     ReferenceConversion conversion;
@@ -153,6 +243,8 @@ struct FuzzedConversion {
     bool openedInAFolder = false;
     std::optional<std::size_t> readFailsAt;
     std::optional<std::size_t> writeFailsAt;
+    std::optional<std::size_t> holdLimit;  // the file passes for a pipe holding as many bytes
+    bool smallReads = false;
     std::string_view content;
 };
 
@@ -182,7 +274,12 @@ FuzzedConversion fuzzedConversion(const std::uint8_t* data, std::size_t size) {
     fuzzed.openedInAFolder = (flags & 2U) != 0;
     fuzzed.readFailsAt = takePoint((flags & 4U) != 0, rest);
     fuzzed.writeFailsAt = takePoint((flags & 8U) != 0, rest);
+    fuzzed.holdLimit = takePoint((flags & 16U) != 0 && !fuzzed.readFailsAt, rest);
+    fuzzed.smallReads = (flags & 32U) != 0;
     fuzzed.content = rest;
+    if (fuzzed.holdLimit) {
+        *fuzzed.holdLimit %= rest.size() + 2;
+    }
     return fuzzed;
 }
 
@@ -203,6 +300,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const FuzzedConversion fuzzed = fuzzedConversion(data, size);
+    // The reference knows Windows-1252 and UTF-8 texts; a byte-order mark of UTF-16 or
+    // UTF-32 makes another text, which the reference cannot follow.
+    if (ryk::encodingOfByteOrderMark(fuzzed.content.substr(0, ryk::longestByteOrderMark))) {
+        return 0;
+    }
     const WorkFiles& files = workFiles();
     writeWholeFile(files.input, fuzzed.content);
     // The output of the previous input must not pass for this one's, and a file created in a
@@ -217,7 +319,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ryk::TextEncoding encoding =
         fuzzed.readFailsAt ? ryk::TextEncoding::windows1252 : encodingOf(fuzzed.content);
     const ReferenceConversion expected =
-        convertLikeTheConverter(readable, fuzzed.useEntities, encoding);
+        fuzzed.holdLimit && keepsMisfitsAsAPipe(fuzzed.content, *fuzzed.holdLimit)
+            ? convertKeepingMisfits(fuzzed.content, fuzzed.useEntities)
+            : convertLikeTheConverter(readable, fuzzed.useEntities, encoding);
     const std::size_t writable =
         fuzzed.writeFailsAt.value_or(expected.output.size()) % (expected.output.size() + 1);
     ryk::test::FailingFiles failing;
@@ -228,7 +332,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool writeFails = writable < expected.output.size();
 
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    const ryk::platform::TextFileOperations operations = failing.operations();
+    const ryk::platform::TextFileOperations operations =
+        fuzzed.holdLimit ? ryk::test::readLikeAPipe(failing.operations(), *fuzzed.holdLimit,
+                                                    fuzzed.smallReads ? 7 : SIZE_MAX)
+                         : failing.operations();
     const ryk::ConversionResult result =
         fuzzed.openedInAFolder
             ? convertInFolder(captured.console, fuzzed.useEntities, files, operations)

@@ -170,6 +170,9 @@ struct Conversion {
     WalkScratch scratch{};
     LineNumber lineNumber{};
     std::string shownLine{};  // a UTF-16 line in UTF-8, as its report shows it
+    // A UTF-8 line with each byte outside well-formed characters as a NUL, as its report
+    // counts it.
+    std::string countedLine{};
 };
 
 template <TextEncoding Encoding>
@@ -201,23 +204,28 @@ std::string_view shownForm(Conversion& conversion, std::string_view line) {
 // its report comes first, so that a line whose rewritten form cannot be held is still
 // reported as read. The characters of a UTF-8 or UTF-16 line are counted by the walk.
 template <TextEncoding Encoding>
+[[gnu::always_inline]] inline void convertReadLine(Console& console, Conversion& conversion,
+                                                   const Line& line) {
+    countLine(conversion.lineNumber);
+    if constexpr (Encoding == TextEncoding::windows1252) {
+        reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size());
+    }
+    const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
+    if constexpr (Encoding != TextEncoding::windows1252) {
+        reportLineAsRead(console, conversion.lineNumber, shownForm<Encoding>(conversion, line.text),
+                         walked.characters);
+    }
+    reportHits(console, conversion.walk, line.text, conversion.scratch);
+    writeLine(conversion.converted, walked.text, line.end);
+}
+
+template <TextEncoding Encoding>
 LineEnd convertLine(Console& console, Conversion& conversion) {
     try {
         const Line line = readLineIn<Encoding>(conversion.reader);
-        if (line.end == LineEnd::lineNotHeld) {
-            return line.end;
+        if (line.end != LineEnd::lineNotHeld) {
+            convertReadLine<Encoding>(console, conversion, line);
         }
-        countLine(conversion.lineNumber);
-        if constexpr (Encoding == TextEncoding::windows1252) {
-            reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size());
-        }
-        const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
-        if constexpr (Encoding != TextEncoding::windows1252) {
-            reportLineAsRead(console, conversion.lineNumber,
-                             shownForm<Encoding>(conversion, line.text), walked.characters);
-        }
-        reportHits(console, conversion.walk, line.text, conversion.scratch);
-        writeLine(conversion.converted, walked.text, line.end);
         return line.end;
     } catch (const std::bad_alloc&) {
         return LineEnd::lineNotHeld;
@@ -260,15 +268,89 @@ Presentation reportPresentation(TextEncoding encoding) {
     return encoding == TextEncoding::windows1252 ? writeWindows1252AsUtf8 : writeAsTheyAre;
 }
 
+void presentReportOf(Console& console, std::optional<TextEncoding> encoding) {
+    if (console.showsUtf8) {
+        presentStandardOutput(console, encoding ? reportPresentation(*encoding) : nullptr);
+    }
+}
+
 // Converts the lines of a text in its encoding, with their report in its presentation.
 LineEnd convertLinesOf(TextEncoding encoding, Console& console, Conversion& conversion) {
-    if (console.showsUtf8) {
-        presentStandardOutput(console, reportPresentation(encoding));
-    }
+    presentReportOf(console, encoding);
     const LineEnd end = convertLinesToTheEndIn(encoding, console, conversion);
-    if (console.showsUtf8) {
-        presentStandardOutput(console, nullptr);
+    presentReportOf(console, std::nullopt);
+    return end;
+}
+
+// Reads the next line and hands it to convert, and tells how it ended; a line that cannot
+// be held, read or rewritten, ends the conversion.
+template <typename Convert>
+LineEnd readAndConvertLine(Conversion& conversion, const Convert& convert) {
+    try {
+        const Line line = readLine(conversion.reader);
+        if (line.end != LineEnd::lineNotHeld) {
+            convert(line);
+        }
+        return line.end;
+    } catch (const std::bad_alloc&) {
+        return LineEnd::lineNotHeld;
     }
+}
+
+// A line of a UTF-8 text told by its first character beyond ASCII may hold bytes outside
+// well-formed characters: each of them stays as it is and is one character of the report.
+// The report is that of the line with each such byte as a NUL, which no source holds, and
+// the output the line rewritten as it is: every source is made of well-formed characters,
+// so both find the same hits.
+void convertLineKeepingMisfits(Console& console, Conversion& conversion, const Line& line) {
+    if (isWellFormedUtf8(line.text)) {
+        convertReadLine<TextEncoding::utf8>(console, conversion, line);
+        return;
+    }
+    countLine(conversion.lineNumber);
+    conversion.countedLine.clear();
+    appendWithMisfitsAs(conversion.countedLine, line.text, '\0');
+    const WalkedLine counted =
+        walkLine(conversion.walk, conversion.countedLine, conversion.scratch);
+    reportLineAsRead(console, conversion.lineNumber, line.text, counted.characters);
+    reportHits(console, conversion.walk, conversion.countedLine, conversion.scratch);
+    const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
+    writeLine(conversion.converted, walked.text, line.end);
+}
+
+// Converts the lines of an input that went on past what could be held while all of it
+// could be UTF-8. Its lines of ASCII alone come out alike in either encoding and are
+// converted as Windows-1252; the first character beyond ASCII decides the encoding of its
+// line and of all that follow.
+LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion, int groupLimit,
+                                     bool useEntities) {
+    presentReportOf(console, TextEncoding::windows1252);
+    std::optional<TextEncoding> decided;
+    LineEnd end = LineEnd::lineFeed;
+    do {
+        end = readAndConvertLine(conversion, [&](const Line& line) {
+            decided = encodingOfFirstCharacterBeyondAscii(line.text);
+            if (decided) {
+                conversion.walk = lineWalkFor(*decided, groupLimit, useEntities);
+                presentReportOf(console, decided);
+            }
+            if (decided == TextEncoding::utf8) {
+                convertLineKeepingMisfits(console, conversion, line);
+            } else {
+                convertReadLine<TextEncoding::windows1252>(console, conversion, line);
+            }
+        });
+    } while (linesFollow(end) && !decided);
+    if (decided == TextEncoding::utf8) {
+        while (linesFollow(end)) {
+            end = readAndConvertLine(conversion, [&](const Line& line) {
+                convertLineKeepingMisfits(console, conversion, line);
+            });
+        }
+    } else if (linesFollow(end)) {
+        end = convertLinesToTheEnd<TextEncoding::windows1252>(console, conversion);
+    }
+    presentReportOf(console, std::nullopt);
     return end;
 }
 
@@ -278,19 +360,20 @@ struct LinesConverted {
     bool allWritten = false;                // every one of them went to the output
 };
 
-// Converts line after line of the input the reader reads, whose encoding is decided:
-// ends at a read error before the first line when the input could not be read from its
-// start again (no encoding).
-LinesConverted convertLines(Console& console, LineReader reader,
-                            std::optional<TextEncoding> encoding, platform::TextFile& output,
-                            int groupLimit, bool useEntities,
+// Converts line after line of the input the reader reads, whose encoding is decided, or
+// is left to its first character beyond ASCII: ends at a read error before the first line
+// when the input could not be read from its start again (no encoding).
+LinesConverted convertLines(Console& console, LineReader reader, const DecidedEncoding& decision,
+                            platform::TextFile& output, int groupLimit, bool useEntities,
                             const platform::TextFileOperations& operations) {
     Conversion conversion{std::move(reader), {output, operations}};
     LineEnd end = LineEnd::readError;
-    if (encoding) {
+    if (const std::optional<TextEncoding> encoding = decision.encoding) {
         writeLineEndsIn(conversion.converted, *encoding);
         conversion.walk = lineWalkFor(*encoding, groupLimit, useEntities);
-        end = convertLinesOf(*encoding, console, conversion);
+        end = decision.byFirstCharacterBeyondAscii
+                  ? convertLinesByFirstCharacter(console, conversion, groupLimit, useEntities)
+                  : convertLinesOf(*encoding, console, conversion);
     }
     drain(conversion.converted.pending, toFile(conversion.converted));
     return {end, conversion.converted.allWritten};
@@ -317,19 +400,19 @@ platform::TextFileHandle openInputAfterHeading(Console& console, const std::stri
 struct DecidedInput {
     platform::TextFileHandle file;
     LineReader reader;
-    std::optional<TextEncoding> encoding;
+    DecidedEncoding decision;
 };
 
 DecidedInput decidedInput(platform::TextFileHandle input,
                           const platform::TextFileOperations& operations) {
     LineReader reader{*input, operations};
-    const std::optional<TextEncoding> encoding = decideEncoding(reader);
-    return {std::move(input), std::move(reader), encoding};
+    const DecidedEncoding decision = decideEncoding(reader);
+    return {std::move(input), std::move(reader), decision};
 }
 
 // A UTF-32 text is not converted: the program would damage it. Nothing is made for it.
 bool isRefused(Console& console, const DecidedInput& input, const std::string& inputPath) {
-    if (input.encoding != TextEncoding::utf32) {
+    if (input.decision.encoding != TextEncoding::utf32) {
         return false;
     }
     reportFileProblem(console, inputPath, " ist ein UTF-32-Text und wurde NICHT umgewandelt!");
@@ -343,7 +426,7 @@ ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEnti
     write(console, columnHeader);
     endLine(console);
 
-    const LinesConverted lines = convertLines(console, std::move(input.reader), input.encoding,
+    const LinesConverted lines = convertLines(console, std::move(input.reader), input.decision,
                                               *output, groupLimit, useEntities, operations);
     const bool written = platform::closeAfterWriting(output) && lines.allWritten;
     input.file.reset();

@@ -1,6 +1,8 @@
 #include "convert/line_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace ryk {
 
@@ -14,22 +16,29 @@ bool carryOn(LineReader& reader, std::string_view piece) {
 
 namespace {
 
+// The first bytes of the input, read into the block.
+struct Opening {
+    std::size_t size = 0;
+    bool ended = false;  // a read found the end of the input
+};
+
 // Reads the first bytes of the input into the block, as many as a byte-order mark needs
-// unless the input ends before; returns how many, or nothing after a read error.
-std::optional<std::size_t> readOpening(LineReader& reader) {
-    std::size_t got = 0;
-    while (got < longestByteOrderMark) {
-        const std::ptrdiff_t count = reader.operations.read(reader.file, reader.block.data() + got,
-                                                            reader.block.size() - got);
+// unless the input ends before; returns nothing after a read error.
+std::optional<Opening> readOpening(LineReader& reader) {
+    Opening opening;
+    while (opening.size < longestByteOrderMark) {
+        const std::ptrdiff_t count = reader.operations.read(
+            reader.file, reader.block.data() + opening.size, reader.block.size() - opening.size);
         if (count < 0) {
             return std::nullopt;
         }
         if (count == 0) {
+            opening.ended = true;
             break;
         }
-        got += static_cast<std::size_t>(count);
+        opening.size += static_cast<std::size_t>(count);
     }
-    return got;
+    return opening;
 }
 
 // The byte offset in bytes (an even number of them) of the code unit U+000A, or npos.
@@ -61,29 +70,9 @@ Line utf16LineEndingInLineFeed(std::string_view text, bool bigEndian) {
     return {text, LineEnd::lineFeed};
 }
 
-}  // namespace
-
-std::optional<TextEncoding> decideEncoding(LineReader& reader) {
-    const bool regular = platform::isRegularFile(reader.file);
-    const std::optional<std::size_t> opening = readOpening(reader);
-    if (!opening) {
-        // The reading meets the read error again and reports it.
-        if (!regular) {
-            return TextEncoding::windows1252;
-        }
-        return reader.operations.rewind(reader.file) ? std::optional(TextEncoding::windows1252)
-                                                     : std::nullopt;
-    }
-    const std::string_view first(reader.block.data(), *opening);
-    reader.begin = 0;
-    reader.end = *opening;
-    if (const std::optional<TextEncoding> marked = encodingOfByteOrderMark(first)) {
-        return marked;
-    }
-    EncodingScan scan;
-    if (!regular || *opening == 0 || !scanForUtf8(scan, first)) {
-        return regular ? encodingAtEnd(scan) : TextEncoding::windows1252;
-    }
+// Reads a regular input on from the opening to its end, or to its first byte that cannot be
+// UTF-8, and goes back to its start when it read past the first block.
+std::optional<TextEncoding> decideByReadingToTheEnd(LineReader& reader, EncodingScan& scan) {
     bool blockReadAgain = false;
     for (;;) {
         const std::ptrdiff_t count =
@@ -109,6 +98,94 @@ std::optional<TextEncoding> decideEncoding(LineReader& reader) {
     reader.begin = 0;
     reader.end = 0;
     return reader.operations.rewind(reader.file) ? std::optional(encoding) : std::nullopt;
+}
+
+// Makes room in the block for the next read behind the bytes held: up to a block, but not
+// past the hold limit until it is reached, and then one block beyond it, which tells
+// whether the input goes on. The first block is filled first; when it is full, the room of
+// the whole hold is taken at once, so that no byte held is copied again, and the block then
+// grows a read at a time, so that only what is held takes memory. Returns the size of the
+// room, 0 when the memory for it cannot be had.
+std::size_t roomToHold(LineReader& reader, std::size_t limit) {
+    std::string& block = reader.block;
+    std::size_t wanted =
+        reader.end < limit ? std::min(readBlockSize, limit - reader.end) : readBlockSize;
+    try {
+        if (block.capacity() > reader.end) {
+            wanted = std::min(wanted, block.capacity() - reader.end);
+        } else {
+            block.reserve(limit + readBlockSize);
+        }
+        block.resize(std::max(block.size(), reader.end + wanted));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return wanted;
+}
+
+// Reads an input that cannot be read twice on from the opening, holding every byte in the
+// block, until the decision ends within the hold limit (as it would for a regular input of
+// the same bytes), the input goes on past the limit, or no more can be held.
+DecidedEncoding decideByHolding(LineReader& reader, bool ended) {
+    const std::size_t limit = reader.operations.holdLimit;
+    constexpr DecidedEncoding byFirstCharacter{TextEncoding::windows1252, true};
+    EncodingScan scan;
+    std::size_t scanned = 0;
+    for (;;) {
+        const std::size_t held = std::min(reader.end, limit);
+        if (!scanForUtf8(scan, {reader.block.data() + scanned, held - scanned})) {
+            return {encodingAtEnd(scan)};
+        }
+        scanned = held;
+        if (reader.end > limit) {
+            return byFirstCharacter;
+        }
+        if (ended) {
+            reader.ended = true;
+            return {encodingAtEnd(scan)};
+        }
+        const std::size_t room = roomToHold(reader, limit);
+        if (room == 0) {
+            return byFirstCharacter;
+        }
+        const std::ptrdiff_t count =
+            reader.operations.read(reader.file, reader.block.data() + reader.end, room);
+        if (count < 0) {
+            // The reading meets the read error again behind the bytes held and reports it.
+            return {TextEncoding::windows1252};
+        }
+        ended = count == 0;
+        reader.end += static_cast<std::size_t>(count);
+    }
+}
+
+}  // namespace
+
+DecidedEncoding decideEncoding(LineReader& reader) {
+    const bool readsAgain = reader.operations.readsAgain(reader.file);
+    const std::optional<Opening> opening = readOpening(reader);
+    if (!opening) {
+        // The reading meets the read error again and reports it.
+        if (!readsAgain) {
+            return {TextEncoding::windows1252};
+        }
+        return {reader.operations.rewind(reader.file) ? std::optional(TextEncoding::windows1252)
+                                                      : std::nullopt};
+    }
+    const std::string_view first(reader.block.data(), opening->size);
+    reader.begin = 0;
+    reader.end = opening->size;
+    if (const std::optional<TextEncoding> marked = encodingOfByteOrderMark(first)) {
+        return {marked};
+    }
+    if (!readsAgain) {
+        return decideByHolding(reader, opening->ended);
+    }
+    EncodingScan scan;
+    if (opening->size == 0 || !scanForUtf8(scan, first)) {
+        return {encodingAtEnd(scan)};
+    }
+    return {decideByReadingToTheEnd(reader, scan)};
 }
 
 // The block is handed out in whole code units from the line's start on: a byte of a unit

@@ -41,6 +41,9 @@ struct LineReader {
     std::size_t begin = 0;
     std::size_t end = 0;
     std::string carried{};  // a line that goes on past the end of the block
+    // The input was read to its end while its encoding was decided: no read asks it for more,
+    // since a terminal would wait for the user to end the input once more.
+    bool ended = false;
 };
 
 struct Line {
@@ -48,14 +51,26 @@ struct Line {
     LineEnd end = LineEnd::lineFeed;
 };
 
+// What the encoding decision found out before the first line is read.
+struct DecidedEncoding {
+    // The encoding of the text; nothing when the input could not go back to its start.
+    std::optional<TextEncoding> encoding;
+    // The input cannot be read twice and goes on past the bytes held while every one of them
+    // could be UTF-8: its lines are ASCII alone up to its first character beyond ASCII, and
+    // that character decides (encoding is Windows-1252 until then).
+    bool byFirstCharacterBeyondAscii = false;
+};
+
 // Reads the first bytes of the input: a byte-order mark of UTF-16 or UTF-32 decides at
-// once, for any input. Otherwise reads a regular input to its end, or to its first byte
-// that cannot be UTF-8; an input that cannot be read twice is a Windows-1252 text. When
-// the decision is made within the first block (as it is for a marked text, for most
-// Windows-1252 texts, and for any text of one block), the lines are read from that block
-// as it was read; otherwise the input goes back to its start. Returns nothing when that
-// failed.
-std::optional<TextEncoding> decideEncoding(LineReader& reader);
+// once, for any input. Otherwise reads the input to its end, or to its first byte that
+// cannot be UTF-8. When the decision is made within the first block (as it is for a marked
+// text, for most Windows-1252 texts, and for any text of one block), the lines are read
+// from that block as it was read; otherwise a regular input goes back to its start, and one
+// that cannot be read twice is held in memory as it is read, up to the hold limit of the
+// operations, so that its lines are read from what is held and then from the input.
+// Beyond the hold limit nothing more is held and the decision is left to the first
+// character beyond ASCII.
+DecidedEncoding decideEncoding(LineReader& reader);
 
 // Takes the next piece of a line that goes on past the end of the block; false when the
 // line would be longer than the longest line.
@@ -78,7 +93,9 @@ inline Line lineEndingInLineFeed(std::string_view text) {
     for (;;) {
         if (reader.begin == reader.end) {
             const std::ptrdiff_t count =
-                reader.operations.read(reader.file, reader.block.data(), reader.block.size());
+                reader.ended
+                    ? 0
+                    : reader.operations.read(reader.file, reader.block.data(), reader.block.size());
             if (count <= 0) {
                 return {reader.carried, count == 0 ? LineEnd::endOfInput : LineEnd::readError};
             }

@@ -210,6 +210,74 @@ std::size_t countCharacters(std::string_view utf8) {
     return size - continuations;
 }
 
+namespace {
+
+// The index of the first byte of 0x80 or more from index from on, or the size of text.
+std::size_t firstByteBeyondAscii(std::string_view text, std::size_t from) {
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (; from + wordSize <= text.size(); from += wordSize) {
+        const std::uint64_t high = wordAt(bytes + from) & highBitOfEveryByte;
+        if (high != 0) {
+            return from + static_cast<std::size_t>(std::countr_zero(high)) / 8;
+        }
+    }
+    for (; from < text.size() && bytes[from] < 0x80; ++from) {
+    }
+    return from;
+}
+
+// The length of the well-formed character that begins text at index at, a byte of 0x80 or
+// more; 0 when none begins there.
+std::size_t wellFormedLengthAt(std::string_view text, std::size_t at) {
+    const LeadRule rule = leadRules.at(static_cast<unsigned char>(text[at]));
+    if (rule.continuations == 0 || text.size() - at <= rule.continuations) {
+        return 0;
+    }
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+    if (bytes[1] < rule.lowest || bytes[1] > rule.highest) {
+        return 0;
+    }
+    for (std::size_t next = 2; next <= rule.continuations; ++next) {
+        if (bytes[next] < 0x80 || bytes[next] > 0xBF) {
+            return 0;
+        }
+    }
+    return std::size_t{rule.continuations} + 1;
+}
+
+}  // namespace
+
+bool isWellFormedUtf8(std::string_view text) {
+    EncodingScan scan;
+    return scanForUtf8(scan, text) && scan.pending == 0;
+}
+
+std::optional<TextEncoding> encodingOfFirstCharacterBeyondAscii(std::string_view text) {
+    const std::size_t at = firstByteBeyondAscii(text, 0);
+    if (at == text.size()) {
+        return std::nullopt;
+    }
+    return wellFormedLengthAt(text, at) != 0 ? TextEncoding::utf8 : TextEncoding::windows1252;
+}
+
+void appendWithMisfitsAs(std::string& out, std::string_view text, char standIn) {
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t at = firstByteBeyondAscii(text, from);
+        out.append(text.substr(from, at - from));
+        if (at == text.size()) {
+            return;
+        }
+        const std::size_t length = wellFormedLengthAt(text, at);
+        if (length == 0) {
+            out.push_back(standIn);
+            from = at + 1;
+        } else {
+            out.append(text.substr(at, length));
+            from = at + length;
+        }
+    }
+}
+
 std::optional<TextEncoding> encodingOfByteOrderMark(std::string_view opening) {
     if (opening.starts_with(std::string_view("\xFF\xFE\0\0", 4)) ||
         opening.starts_with(std::string_view("\0\0\xFE\xFF", 4))) {

@@ -59,6 +59,18 @@ bool scanForUtf8(EncodingScan& scan, std::string_view bytes);
 // otherwise, so that a text of ASCII alone stays a Windows-1252 text.
 TextEncoding encodingAtEnd(const EncodingScan& scan);
 
+// True when all of text is well-formed UTF-8, with no character cut off at its end.
+bool isWellFormedUtf8(std::string_view text);
+
+// The encoding that the first character beyond ASCII of text tells by itself: UTF-8 when its
+// bytes form a well-formed character, Windows-1252 otherwise (a character cut off by the end
+// of text counts as not well-formed); nothing when text is ASCII alone.
+std::optional<TextEncoding> encodingOfFirstCharacterBeyondAscii(std::string_view text);
+
+// Appends text to out with each byte that is no part of a well-formed UTF-8 character as
+// standIn instead, so that every such byte is one character of out.
+void appendWithMisfitsAs(std::string& out, std::string_view text, char standIn);
+
 // ---- Counting UTF-8 characters -------------------------------------------------------
 
 // The number of characters of well-formed UTF-8: its bytes that do not continue a

@@ -292,12 +292,18 @@ bool closeAfterWriting(TextFileHandle& file);
 // Records of operations, each member starting out as the system's operation, so that a test
 // can put its own in place of one of them (a failing one, or one that changes the folder).
 
+// The most bytes of an input that cannot be read twice (a pipe, a terminal, a device) that
+// are held in memory while its encoding is decided: 64 MiB.
+inline constexpr std::size_t longestHeldInput = std::size_t{64} << 20U;
+
 // The reading and writing of text files, so that a test can make either fail at a point of
-// its choosing.
+// its choosing, let a regular file pass for a pipe and hold less of a pipe than a run does.
 struct TextFileOperations {
     std::function<std::ptrdiff_t(TextFile& file, char* buffer, std::size_t size)> read = readBytes;
     std::function<bool(TextFile& file)> rewind = rewindToStart;
     std::function<bool(TextFile& file, std::string_view bytes)> write = writeBytes;
+    std::function<bool(const TextFile& file)> readsAgain = isRegularFile;
+    std::size_t holdLimit = longestHeldInput;
 };
 
 // The folder operations of directory mode.

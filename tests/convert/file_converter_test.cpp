@@ -9,6 +9,7 @@
 
 #include "support/console_capture.h"
 #include "support/failing_files.h"
+#include "support/plain_utf16.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
 
@@ -279,6 +280,244 @@ TEST_F(ConvertFile, AnOutputThatIsTheInputIsRefusedAndNeitherNameIsTouched) {
         EXPECT_EQ(test::readFile(inputPath), text);
         EXPECT_EQ(test::readFile(outputPath), text);
     }
+}
+
+// ---- Inputs that cannot be read twice ------------------------------------------------
+
+constexpr std::size_t smallHold = 32;
+
+// One conversion as the caller sees it.
+struct Conversion {
+    std::string report;
+    std::string errors;
+    std::string output;
+    ConversionResult result;
+
+    bool operator==(const Conversion&) const = default;
+};
+
+void PrintTo(const Conversion& conversion, std::ostream* stream) {
+    *stream << "report " << testing::PrintToString(conversion.report) << ", errors "
+            << testing::PrintToString(conversion.errors) << ", output "
+            << testing::PrintToString(conversion.output);
+}
+
+struct ConversionOptions {
+    int groupLimit = 7;
+    bool useEntities = false;
+    bool showsUtf8 = false;  // the report goes to a terminal that shows UTF-8
+};
+
+class HeldInput : public testing::Test {
+protected:
+    test::TemporaryDirectory directory;
+
+    std::string input() const { return (directory / "in.TXT").string(); }
+    std::string output() const { return (directory / "out.TXT").string(); }
+
+    Conversion convertWith(std::string_view text, const platform::TextFileOperations& operations,
+                           ConversionOptions options = {}) {
+        test::writeFile(input(), text);
+        std::filesystem::remove(output());
+        test::CapturedConsole captured;
+        captured.console.showsUtf8 = options.showsUtf8;
+        const ConversionResult result =
+            convertFile(captured.console, options.groupLimit, options.useEntities, input(),
+                        output(), operations);
+        return {captured.output(), captured.errors(), test::readFile(output()), result};
+    }
+    Conversion fromAFile(std::string_view text, ConversionOptions options = {}) {
+        return convertWith(text, {}, options);
+    }
+    Conversion fromAPipe(std::string_view text, ConversionOptions options = {}) {
+        return convertWith(text, test::readLikeAPipe({}, smallHold), options);
+    }
+};
+
+// The report of a line of a UTF-8 text: its length counts characters.
+std::string utf8LineReport(int number, std::size_t characters, std::string_view line) {
+    return "\n" + std::to_string(number) + "(" + std::to_string(characters) +
+           "): " + std::string(line) + ": ";
+}
+
+struct SameAsAFile {
+    const char* name;
+    std::string text;
+    ConversionOptions options;
+};
+
+void PrintTo(const SameAsAFile& text, std::ostream* stream) { *stream << text.name; }
+
+class PipeAsAFile : public HeldInput, public testing::WithParamInterface<SameAsAFile> {};
+
+// Whenever the decision ends within the hold, and past it wherever the first character
+// beyond ASCII tells what the whole text tells, a pipe gives what a file of the same bytes
+// gives: report, messages, output and result.
+TEST_P(PipeAsAFile, GivesWhatAFileOfTheSameBytesGives) {
+    const SameAsAFile& text = GetParam();
+    const Conversion expected = fromAFile(text.text, text.options);
+    EXPECT_EQ(fromAPipe(text.text, text.options), expected);
+    EXPECT_EQ(expected.result, ConversionResult::completed);
+}
+
+const std::string filler = std::string(40, 'x') + "\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PipeAsAFile,
+    testing::Values(
+        SameAsAFile{"Empty", "", {}}, SameAsAFile{"AsciiAlone", "Hallo\nWelt\n", {}},
+        SameAsAFile{"Windows1252",
+                    "Gr\xF6\xDF"
+                    "e\n" +
+                        filler + filler,
+                    {}},
+        SameAsAFile{"Windows1252OnATerminal",
+                    "Gr\xF6\xDF"
+                    "e\n" +
+                        filler,
+                    {.showsUtf8 = true}},
+        SameAsAFile{"Utf8WithinTheHold",
+                    "Gr\xC3\xB6\xC3\x9F"
+                    "e\nzwei\n",
+                    {}},
+        SameAsAFile{"Utf8OfExactlyTheHold", "\xC3\x84" + std::string(29, 'x') + "\n", {}},
+        SameAsAFile{"Windows1252AtTheLastByteHeld",
+                    "\xC3\xA4" + std::string(29, 'x') + "\xFC" + filler,
+                    {}},
+        SameAsAFile{"Utf8CutOffAtTheEnd", "\xC3\xA4 und \xC3", {}},
+        SameAsAFile{"Utf16",
+                    test::utf16Bytes(u"\uFEFFGr\u00FC\u00DFe\n" + std::u16string(40, u'x'), false),
+                    {}},
+        SameAsAFile{"Utf8PastTheHold",
+                    filler + "Gr\xC3\xB6\xC3\x9F"
+                             "e\n",
+                    {}},
+        SameAsAFile{"Utf8PastTheHoldWithEntities", filler + "\xC3\x9F\n", {.useEntities = true}},
+        SameAsAFile{"Windows1252PastTheHold",
+                    filler +
+                        "Gr\xF6\xDF"
+                        "e\n" +
+                        filler,
+                    {}},
+        SameAsAFile{"Windows1252PastTheHoldOnATerminal",
+                    filler + "Gr\xF6\xDF"
+                             "e\n",
+                    {.showsUtf8 = true}},
+        SameAsAFile{"Utf8PastTheHoldOnATerminal", filler + "\xC3\xBC\n", {.showsUtf8 = true}},
+        // ASCII lines are converted before the decision: apostrophes and angle brackets of
+        // the groups after the umlauts come out as in a UTF-8 text.
+        SameAsAFile{"AsciiGroupsBeforeUtf8PastTheHold",
+                    "it's `a' < b > c\n" + filler +
+                        "\xE2\x80\x9E"
+                        "ja\xE2\x80\x9C \xC3\xA4'\n",
+                    {.groupLimit = 19, .useEntities = true}},
+        SameAsAFile{"AsciiGroupsBeforeWindows1252PastTheHold",
+                    "it's `a' < b > c\n" + filler + "\x84ja\x93 \xE4'\n",
+                    {.groupLimit = 19, .useEntities = false}}),
+    [](const testing::TestParamInfo<SameAsAFile>& info) { return std::string(info.param.name); });
+
+std::string expectedHeadings() {
+    return std::string(test::converterHeading) + std::string(test::columnHeader);
+}
+
+// The report of group 2 (ä) finding one hit at position, then nothing in groups 3 to 7.
+std::string aeAt(std::size_t position, std::string_view source) {
+    return repeat(miss, 2) + hit(position, source, "ae") + std::string(after) + std::string(after) +
+           repeat(miss, 5);
+}
+
+// Past the hold, what was held decides when it holds a character of two or more bytes: a
+// UTF-8 text, whose later Windows-1252 byte stays as it is, one character.
+TEST_F(HeldInput, PastTheHoldACharacterOfTwoBytesHeldMakesAUtf8Text) {
+    const std::string text = "\xC3\xA4\n" + filler + "\xE4";
+    EXPECT_EQ(
+        fromAPipe(text),
+        (Conversion{expectedHeadings() + utf8LineReport(1, 1, "\xC3\xA4") + aeAt(1, "\xC3\xA4") +
+                        utf8LineReport(2, 40, std::string(40, 'x')) + test::nothingFound() +
+                        utf8LineReport(3, 1, "\xE4") + test::nothingFound(),
+                    "", test::inTextMode("ae\n" + filler) + "\xE4", ConversionResult::completed}));
+    // A file of the same bytes is no UTF-8 text.
+    EXPECT_EQ(fromAFile(text).output, test::inTextMode("\xC3\xA4\n" + filler) + "ae");
+}
+
+// Past the hold, with nothing but ASCII held, the first character beyond ASCII decides by
+// itself: well-formed UTF-8 makes a UTF-8 text, anything else a Windows-1252 text.
+TEST_F(HeldInput, PastTheHoldTheFirstCharacterBeyondAsciiDecidesByItself) {
+    EXPECT_EQ(fromAPipe(filler + "\xC3\xA4\xE4"),
+              (Conversion{expectedHeadings() + utf8LineReport(1, 40, std::string(40, 'x')) +
+                              test::nothingFound() + utf8LineReport(2, 2, "\xC3\xA4\xE4") +
+                              aeAt(1, "\xC3\xA4"),
+                          "", test::inTextMode(filler) + "ae\xE4", ConversionResult::completed}));
+    EXPECT_EQ(fromAPipe(filler + "\xE4\xC3\xA4"),
+              (Conversion{
+                  expectedHeadings() + test::lineReport(1, std::string(40, 'x')) +
+                      test::nothingFound() + test::lineReport(2, "\xE4\xC3\xA4") + aeAt(1, "\xE4"),
+                  "", test::inTextMode(filler) + "ae\xC3\xA4", ConversionResult::completed}));
+    // A character cut off by the end of its line is not well-formed.
+    EXPECT_EQ(fromAPipe(filler + "\xC3\n\xC3\xA4").output,
+              test::inTextMode(filler + "\xC3\n") + "\xC3\xA4");
+}
+
+// In a UTF-8 text told past the hold, each byte outside well-formed characters (a lone
+// continuation byte, a Windows-1252 umlaut, the bytes of a surrogate) stays as it is and is
+// one character: in the line's length and in the positions of the hits behind it.
+TEST_F(HeldInput, ABytePastTheHoldThatIsNoUtf8IsKeptAndCountedAsOneCharacter) {
+    const std::string line = "\xC3\xA4\x80x\xE4\xC3\xBC\xED\xA0\x80\xC3\x9F";
+    const Conversion converted = fromAPipe(filler + line);
+    EXPECT_EQ(converted.report, expectedHeadings() + utf8LineReport(1, 40, std::string(40, 'x')) +
+                                    test::nothingFound() + utf8LineReport(2, 9, line) +
+                                    repeat(miss, 2) + hit(1, "\xC3\xA4", "ae") +
+                                    std::string(after) + std::string(after) + repeat(miss, 3) +
+                                    hit(6, "\xC3\xBC", "ue") + std::string(after) +
+                                    hit(11, "\xC3\x9F", "sz") + std::string(after));
+    EXPECT_EQ(converted.output, test::inTextMode(filler) + "ae\x80x\xE4ue\xED\xA0\x80sz");
+    EXPECT_EQ(converted.result, ConversionResult::completed);
+    // With entities, and a mark of a decomposed letter right behind a byte that is no UTF-8.
+    const Conversion entities = fromAPipe(filler +
+                                              "\xC3\xB6\xFF"
+                                              "a\xCC\x88",
+                                          {.useEntities = true});
+    EXPECT_NE(entities.report.find(utf8LineReport(2, 4,
+                                                  "\xC3\xB6\xFF"
+                                                  "a\xCC\x88")),
+              std::string::npos);
+    EXPECT_NE(entities.report.find(hit(3, "a\xCC\x88", "&auml;")), std::string::npos);
+    EXPECT_NE(entities.report.find(hit(1, "\xC3\xB6", "&ouml;")), std::string::npos);
+    EXPECT_EQ(entities.output, test::inTextMode(filler) + "&ouml;\xFF&auml;");
+}
+
+// The hold ends at its limit: a byte that cannot be UTF-8 (here ü in Windows-1252) as its
+// last byte decides as in a file, the same byte one place further is past the hold.
+TEST_F(HeldInput, TheDecisionEndsAtTheExactLimitOfTheHold) {
+    const auto withByteAt = [](std::size_t place) {
+        return "\xC3\xA4" + std::string(place - 2, 'x') + "\xFC" + "\n";
+    };
+    EXPECT_EQ(fromAPipe(withByteAt(smallHold - 1)), fromAFile(withByteAt(smallHold - 1)));
+    EXPECT_EQ(fromAPipe(withByteAt(smallHold - 1)).output,
+              test::inTextMode("\xC3\xA4" + std::string(smallHold - 3, 'x') + "ue\n"));
+    EXPECT_EQ(fromAPipe(withByteAt(smallHold)).output,
+              test::inTextMode("ae" + std::string(smallHold - 2, 'x') + "\xFC\n"));
+}
+
+// A read error while the input is held leaves a Windows-1252 text, as it does in a file,
+// whose lines meet the error again behind the bytes held; past the hold the lines meet it
+// where it comes. Either way the conversion is reported as not read to its end.
+TEST_F(HeldInput, AReadErrorEndsTheConversionBehindWhatWasRead) {
+    const std::string text = std::string(smallHold + 10, 'x') + "\n\xC3\xA4" + filler;
+    test::FailingFiles inTheHold{.readable = 20};
+    test::FailingFiles inTheFile{.readable = 20};
+    const Conversion fromThePipe =
+        convertWith(text, test::readLikeAPipe(inTheHold.operations(), smallHold));
+    EXPECT_EQ(fromThePipe, convertWith(text, inTheFile.operations()));
+    EXPECT_EQ(fromThePipe.output, std::string(20, 'x'));
+
+    test::FailingFiles pastTheHold{.readable = smallHold + 20};
+    const Conversion converted =
+        convertWith(text, test::readLikeAPipe(pastTheHold.operations(), smallHold));
+    EXPECT_EQ(converted.output, test::inTextMode(std::string(smallHold + 10, 'x') + "\n") + "ae" +
+                                    std::string(7, 'x'));
+    EXPECT_EQ(converted.errors, "Die Datei " + input() + " wurde NICHT vollstaendig gelesen!");
+    EXPECT_EQ(converted.result, ConversionResult::incomplete);
 }
 
 }  // namespace

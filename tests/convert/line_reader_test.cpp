@@ -47,7 +47,7 @@ protected:
         };
         LineReader reader{*file, operations};
         if (decide) {
-            const std::optional<TextEncoding> decided = decideEncoding(reader);
+            const std::optional<TextEncoding> decided = decideEncoding(reader).encoding;
             if (encoding != nullptr) {
                 *encoding = decided;
             }
@@ -215,6 +215,117 @@ TEST_F(LineReading, AUtf16LineEndsAtTheCodeUnitOfALineFeed) {
                 << "read size " << readSize << (bigEndian ? ", big-endian" : "");
         }
     }
+}
+
+constexpr std::size_t smallHold = 16;
+
+// The lines of content read as from a pipe that holds smallHold bytes, after the encoding
+// decision, which decision receives. Counts the bytes the decision read, and the reads of
+// the lines.
+class PipeReading : public LineReading {
+protected:
+    std::size_t readByTheDecision = 0;
+
+    std::vector<ReadLine> pipeLinesOf(std::string_view content, DecidedEncoding& decision) {
+        test::writeFile(directory / "in.TXT", content);
+        const platform::TextFileHandle file =
+            platform::openForReading((directory / "in.TXT").string());
+        platform::TextFileOperations operations =
+            test::readLikeAPipe(failing.operations(), smallHold);
+        operations.read = [this, read = operations.read](platform::TextFile& from, char* buffer,
+                                                         std::size_t size) {
+            ++reads;
+            return read(from, buffer, size);
+        };
+        LineReader reader{*file, operations};
+        decision = decideEncoding(reader);
+        readByTheDecision = failing.delivered;
+        reads = 0;
+        std::vector<ReadLine> lines;
+        for (Line line = readLine(reader);; line = readLine(reader)) {
+            lines.push_back({std::string(line.text), line.end});
+            if (!linesFollow(line.end)) {
+                return lines;
+            }
+        }
+    }
+};
+
+struct HeldDecision {
+    const char* name;
+    std::string content;
+    TextEncoding encoding;
+    bool byFirstCharacterBeyondAscii;
+};
+
+void PrintTo(const HeldDecision& decision, std::ostream* stream) { *stream << decision.name; }
+
+class PipeDecision : public PipeReading, public testing::WithParamInterface<HeldDecision> {};
+
+// What is held decides as the same bytes of a file would, as long as the decision ends
+// within the hold; past it the first character beyond ASCII is left to decide. Either
+// way the lines come from the first byte on, each byte once, though a pipe cannot go back
+// to its start.
+TEST_P(PipeDecision, DecidesWithinTheHoldAndLeavesEveryByteToTheLines) {
+    const HeldDecision& expected = GetParam();
+    DecidedEncoding decision;
+    const std::vector<ReadLine> lines = pipeLinesOf(expected.content, decision);
+    EXPECT_EQ(decision.encoding, expected.encoding);
+    EXPECT_EQ(decision.byFirstCharacterBeyondAscii, expected.byFirstCharacterBeyondAscii);
+    std::string joined;
+    for (const ReadLine& line : lines) {
+        joined += line.text + (linesFollow(line.end) ? "\n" : "");
+    }
+    EXPECT_EQ(joined, expected.content);
+    EXPECT_EQ(lines.back().end, LineEnd::endOfInput);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PipeDecision,
+    testing::Values(
+        HeldDecision{"Empty", "", TextEncoding::windows1252, false},
+        HeldDecision{"Windows1252InTheFirstBytes", "\xE4" + std::string(40, 'x'),
+                     TextEncoding::windows1252, false},
+        HeldDecision{"Utf8WithinTheHold",
+                     "\xC3\xA4"
+                     "0123456789\nab",
+                     TextEncoding::utf8, false},
+        HeldDecision{"Utf8OfExactlyTheHold", "\xC3\xA4" + std::string(14, 'x'), TextEncoding::utf8,
+                     false},
+        HeldDecision{"Utf8CutOffAtTheEndOfTheHold", std::string(15, 'x') + "\xC3",
+                     TextEncoding::windows1252, false},
+        HeldDecision{"Windows1252AtTheLastByteHeld",
+                     "\xC3\xA4" + std::string(13, 'x') +
+                         "\xFC"
+                         "mehr",
+                     TextEncoding::windows1252, false},
+        HeldDecision{"Windows1252AtTheFirstByteBeyond", "\xC3\xA4" + std::string(14, 'x') + "\xFC",
+                     TextEncoding::windows1252, true},
+        HeldDecision{"AsciiOneByteBeyond", std::string(17, 'x'), TextEncoding::windows1252, true},
+        HeldDecision{"Utf16", test::utf16Bytes(u"\uFEFF" + std::u16string(20, u'\u00E4'), false),
+                     TextEncoding::utf16LittleEndian, false}),
+    [](const testing::TestParamInfo<HeldDecision>& info) { return std::string(info.param.name); });
+
+// Past the hold nothing more is read before the lines: the decision reads the bytes held
+// and one read beyond them, which tells that the input goes on.
+TEST_F(PipeReading, HoldsNoMoreThanTheLimitAndOneReadBeyondIt) {
+    DecidedEncoding decision;
+    const std::vector<ReadLine> lines = pipeLinesOf(std::string(1000, 'x'), decision);
+    EXPECT_TRUE(decision.byFirstCharacterBeyondAscii);
+    EXPECT_GT(readByTheDecision, smallHold);
+    EXPECT_LE(readByTheDecision, smallHold + 7);
+    EXPECT_EQ(lines, (std::vector<ReadLine>{{std::string(1000, 'x'), LineEnd::endOfInput}}));
+}
+
+// Once the decision has read the end of a pipe, the lines do not ask it for more: a
+// terminal would wait for the user to end the input once more.
+TEST_F(PipeReading, AnInputReadToItsEndIsNotAskedForMore) {
+    DecidedEncoding decision;
+    const std::vector<ReadLine> lines = pipeLinesOf("\xC3\xA4\nb", decision);
+    EXPECT_EQ(decision.encoding, TextEncoding::utf8);
+    EXPECT_EQ(lines,
+              (std::vector<ReadLine>{{"\xC3\xA4", LineEnd::lineFeed}, {"b", LineEnd::endOfInput}}));
+    EXPECT_EQ(reads, 0);
 }
 
 // A read error while deciding makes a Windows-1252 text, whose lines meet the error again.

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,10 +15,13 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "batch/directory_run.h"
 #include "convert/file_converter.h"
+#include "platform/platform.h"
 #include "support/console_capture.h"
 #include "support/named_pipe.h"
 #include "support/plain_utf16.h"
@@ -127,6 +131,105 @@ TEST(NamedPipes, AUtf16TextIsToldByTheFirstBytesOfThePipe) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"),
               test::utf16Bytes(u"\uFEFFGruesze\n", false));
+}
+
+// What one run leaves: its streams, its status and the converted text.
+struct RunOutcome {
+    std::string out;
+    std::string err;
+    int status = 0;
+    std::string converted;
+
+    bool operator==(const RunOutcome&) const = default;
+};
+
+void PrintTo(const RunOutcome& outcome, std::ostream* stream) {
+    *stream << "out " << testing::PrintToString(outcome.out.substr(0, 400)) << ", err "
+            << testing::PrintToString(outcome.err) << ", status " << outcome.status
+            << ", converted " << testing::PrintToString(outcome.converted.substr(0, 400));
+}
+
+// Single-file mode on text given as UmlMit.TXT, a file or a named pipe fed with it.
+RunOutcome runOnInput(std::string_view text, bool asAPipe) {
+    test::TemporaryDirectory directory;
+    const fs::path input = directory / "UmlMit.TXT";
+    std::thread writer;
+    if (asAPipe) {
+        EXPECT_TRUE(test::makeNamedPipe(input));
+        writer = std::thread([&] { EXPECT_TRUE(test::feedNamedPipe(input, text)); });
+    } else {
+        test::writeFile(input, text);
+    }
+    const test::ProcessResult result = test::runProgram({}, directory.path());
+    if (writer.joinable()) {
+        writer.join();
+    }
+    return {result.out, result.err, result.status, test::readFile(directory / "UmlOhne.TXT")};
+}
+
+struct PipedText {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const PipedText& text, std::ostream* stream) { *stream << text.name; }
+
+class NamedPipeAsAFile : public testing::TestWithParam<PipedText> {};
+
+// A pipe is held while its encoding is decided and converted from its start: the same bytes
+// give the same report, messages and text through a pipe as through a file, whichever
+// block of the pipe decides.
+TEST_P(NamedPipeAsAFile, GivesWhatAFileOfTheSameBytesGives) {
+    const RunOutcome fromAFile = runOnInput(GetParam().text, false);
+    EXPECT_EQ(runOnInput(GetParam().text, true), fromAFile);
+    EXPECT_EQ(fromAFile.status, 0);
+    EXPECT_EQ(fromAFile.err, "");
+}
+
+std::string manyLines(std::string_view line, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+        text += line;
+    }
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, NamedPipeAsAFile,
+    testing::Values(
+        PipedText{"Windows1252",
+                  "Gr\xFC\xDF"
+                  "e\nzwei \xC4pfel\n"},
+        PipedText{"Utf8",
+                  "Gr\xC3\xBC\xC3\x9F"
+                  "e\nzwei \xC3\x84pfel\n"},
+        PipedText{"Utf16", test::utf16Bytes(u"\uFEFFGr\u00FC\u00DFe\r\nzwei \u00C4pfel", false)},
+        // Decided in the third block of the pipe, and past the first block of a file.
+        PipedText{"Utf8AfterTwoBlocks", manyLines("eine Zeile\n", std::size_t{140} << 10U) +
+                                            "Gr\xC3\xBC\xC3\x9F"
+                                            "e"},
+        PipedText{"Windows1252AfterUtf8InTheThirdBlock",
+                  "\xC3\xA4\n" + manyLines("eine Zeile\n", std::size_t{140} << 10U) + "\xFC"}),
+    [](const testing::TestParamInfo<PipedText>& info) { return std::string(info.param.name); });
+
+// Past the 64 MiB held the first character beyond ASCII decides: here UTF-8, so the
+// Windows-1252 byte after it stays as it is, one character, where a file of the same bytes
+// would be a Windows-1252 text.
+TEST(NamedPipes, PastWhatIsHeldTheFirstCharacterBeyondAsciiDecides) {
+    const std::string ascii = manyLines(std::string(1023, 'x') + "\n", platform::longestHeldInput);
+    const RunOutcome outcome = runOnInput(ascii +
+                                              "Gr\xC3\xBC\xC3\x9F"
+                                              "e \xE4",
+                                          true);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_TRUE(outcome.converted == ascii + "Gruesze \xE4") << "the converted text differs";
+    EXPECT_TRUE(outcome.out.ends_with(
+        "(7): Gr\xC3\xBC\xC3\x9F"
+        "e \xE4: " +
+        std::string(7, '\b') + test::hit(3, "\xC3\xBC", "ue") + std::string(test::after) +
+        test::hit(5, "\xC3\x9F", "sz") + std::string(test::after)))
+        << outcome.out.substr(outcome.out.size() - std::min<std::size_t>(outcome.out.size(), 200));
 }
 
 // Directory mode reads regular files only. Anything else named like a text is never read,

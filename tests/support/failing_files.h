@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -52,5 +53,20 @@ struct FailingFiles {
         return failing;
     }
 };
+
+// The operations with a regular file passing for a pipe that holds holdLimit bytes: it
+// cannot be read again (a rewind fails, as a pipe's does) and each read delivers at most
+// readSize bytes, as a pipe delivers what its writer has written so far.
+inline platform::TextFileOperations readLikeAPipe(platform::TextFileOperations operations,
+                                                  std::size_t holdLimit, std::size_t readSize = 7) {
+    operations.readsAgain = [](const platform::TextFile& /*file*/) { return false; };
+    operations.rewind = [](platform::TextFile& /*file*/) { return false; };
+    operations.read = [readSize, read = std::move(operations.read)](
+                          platform::TextFile& file, char* buffer, std::size_t size) {
+        return read(file, buffer, std::min(size, readSize));
+    };
+    operations.holdLimit = holdLimit;
+    return operations;
+}
 
 }  // namespace ryk::test

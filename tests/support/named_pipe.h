@@ -3,10 +3,13 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -19,6 +22,28 @@ inline bool makeNamedPipe(const std::filesystem::path& path) {
     return ::mkfifo(path.c_str(), 0600) == 0;
 }
 
+// Writes all of text into an open pipe, waiting while the pipe is full. A reader that has
+// gone makes the write fail, without the signal that would end the test.
+inline bool writeWhole(int pipe, std::string_view text) {
+    ::fcntl(pipe, F_SETFL, ::fcntl(pipe, F_GETFL) & ~O_NONBLOCK);  // NOLINT: variadic
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &before);
+    bool written = true;
+    while (!text.empty() && written) {
+        const ssize_t count = ::write(pipe, text.data(), text.size());
+        written = count > 0 || (count < 0 && errno == EINTR);
+        text.remove_prefix(count > 0 ? static_cast<std::size_t>(count) : 0);
+    }
+    const timespec now{};
+    while (::sigtimedwait(&brokenPipe, nullptr, &now) == SIGPIPE) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written;
+}
+
 // Writes text into the pipe once something has opened it for reading, and closes it.
 // Gives up, returning false, when nothing reads the pipe within the waiting time.
 inline bool feedNamedPipe(const std::filesystem::path& path, std::string_view text,
@@ -28,8 +53,7 @@ inline bool feedNamedPipe(const std::filesystem::path& path, std::string_view te
         // Without a reader, a non-blocking open for writing fails at once.
         const int pipe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);  // NOLINT: variadic
         if (pipe >= 0) {
-            const bool written =
-                ::write(pipe, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            const bool written = writeWhole(pipe, text);
             ::close(pipe);
             return written;
         }
