@@ -338,7 +338,7 @@ TEST_F(LongOptions, VersionStaysTheVersionLine) {
 }
 
 // A quiet directory run in a script: nothing on standard output; with a text that cannot be
-// converted each failure on a line of standard error and exit status 1, else silence and 0.
+// converted each failure on a line of standard error and exit status 1, else 0.
 TEST_F(LongOptions, AQuietDirectoryRunTellsItsFailuresAndItsStatus) {
     const fs::path target = directory / "Texte";
     fs::create_directory(target);
@@ -356,11 +356,15 @@ TEST_F(LongOptions, AQuietDirectoryRunTellsItsFailuresAndItsStatus) {
     EXPECT_EQ(test::readFile(target / "gut.TXT"), test::inTextMode(twoLinesConverted));
     EXPECT_EQ(test::readFile(target / "vier.TXT"), utf32Text);
 
+    // A repair is told on standard error too, and is no failure.
     fs::remove(target / "vier.TXT");
+    test::writeFile(target / ".1.ryk-neu", "Rest");
     const test::ProcessResult completed = run({folder, "--quiet"});
     EXPECT_EQ(completed.out, "");
-    EXPECT_EQ(completed.err, "");
+    EXPECT_EQ(completed.err,
+              quietLine("- Datei .1.ryk-neu aus einem abgebrochenen Lauf loeschen."));
     EXPECT_EQ(completed.status, 0);
+    EXPECT_FALSE(fs::exists(target / ".1.ryk-neu"));
     EXPECT_EQ(test::readFile(target / "gut.BAK"), test::inTextMode(twoLinesConverted));
     EXPECT_EQ(test::readFile(target / "gut.TMP"), twoLines);
 
