@@ -1,6 +1,7 @@
 // Runs the driver's switch handling on an argument list and checks that its whole output is
-// made of the switch messages, in argument order, one per switch, and that the options end
-// as the switches say.
+// made of the switch messages, in argument order, one per switch (the long options have
+// none), and that the options end as the switches say; and that the long options choose the
+// files, the quiet run and the usage error they name.
 //
 // Input: the arguments separated by NUL bytes; position 0 is the program's name.
 //
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -245,10 +247,99 @@ bool isSwitch(const std::string& argument) {
     return argument.size() >= 2 && (argument[0] == '-' || argument[0] == '/');
 }
 
+// ---- The long options --------------------------------------------------------------
+
+constexpr std::array<std::string_view, 4> fileOptionNames{"--eingabe", "--input", "--ausgabe",
+                                                          "--output"};
+constexpr std::array<std::string_view, 2> quietOptionNames{"--leise", "--quiet"};
+
+bool isOneOf(std::string_view name, const auto& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string_view nameBeforeEquals(std::string_view argument) {
+    return argument.substr(0, argument.find('='));
+}
+
+bool hasEquals(std::string_view argument) { return argument.find('=') != std::string_view::npos; }
+
+bool isFileOption(std::string_view argument) {
+    return isOneOf(nameBeforeEquals(argument), fileOptionNames);
+}
+
+bool isQuietOption(std::string_view argument) {
+    return !hasEquals(argument) && isOneOf(argument, quietOptionNames);
+}
+
+// A long option prints no switch message: the switch loop passes over it.
+bool isLongOption(std::string_view argument) {
+    return isFileOption(argument) || isQuietOption(argument);
+}
+
+// What the long options of the arguments make of the options, and their usage error.
+struct ExpectedLongOptions {
+    std::string error;
+    ryk::SingleFile input{"UmlMit.TXT"};
+    ryk::SingleFile output{"UmlOhne.TXT"};
+    bool quiet = false;
+    bool statusTold = false;
+};
+
+ExpectedLongOptions expectedLongOptions(const std::vector<std::string>& arguments) {
+    ExpectedLongOptions expected;
+    bool namesFiles = false;
+    bool directory = false;
+    for (std::size_t position = 1; position < arguments.size(); ++position) {
+        const std::string& argument = arguments[position];
+        directory = directory || (isSwitch(argument) && argument[1] == 'd');
+        if (isQuietOption(argument)) {
+            expected.quiet = true;
+            expected.statusTold = true;
+        } else if (isFileOption(argument)) {
+            expected.statusTold = true;
+            namesFiles = true;
+            const std::string_view name = nameBeforeEquals(argument);
+            const std::string value =
+                hasEquals(argument) ? argument.substr(name.size() + 1) : std::string{};
+            if (value.empty()) {
+                expected.error = "Die Option " + std::string(name) +
+                                 " braucht einen Dateinamen: " + std::string(name) + "=DATEI";
+                return expected;
+            }
+            const bool isInput = name == "--eingabe" || name == "--input";
+            ryk::SingleFile& file = isInput ? expected.input : expected.output;
+            file = value == "-" ? ryk::SingleFile{{}, true} : ryk::SingleFile{value};
+        }
+    }
+    expected.quiet = expected.quiet || expected.output.isStandardStream;
+    if (namesFiles && directory) {
+        expected.error = "Die Optionen --eingabe und --ausgabe gelten nicht im Verzeichnismodus!";
+    }
+    return expected;
+}
+
+void checkLongOptions(const std::vector<std::string>& arguments) {
+    ryk::RunOptions options = ryk::startOptions();
+    const std::string error = ryk::takeLongOptions(options, arguments);
+    const ExpectedLongOptions expected = expectedLongOptions(arguments);
+    ryk::fuzz::expectEqual(error, expected.error, "usage error");
+    if (!error.empty()) {
+        return;
+    }
+    ryk::fuzz::expectEqual(options.input.path, expected.input.path, "input");
+    ryk::fuzz::expect(options.input.isStandardStream == expected.input.isStandardStream,
+                      "standard input");
+    ryk::fuzz::expectEqual(options.output.path, expected.output.path, "output");
+    ryk::fuzz::expect(options.output.isStandardStream == expected.output.isStandardStream,
+                      "standard output");
+    ryk::fuzz::expect(options.quiet == expected.quiet, "quiet run");
+    ryk::fuzz::expect(options.statusTold == expected.statusTold, "exit status told");
+}
+
 std::vector<std::string> switchesOf(const std::vector<std::string>& arguments) {
     std::vector<std::string> switches;
     for (std::size_t position = 1; position < arguments.size(); ++position) {
-        if (isSwitch(arguments[position])) {
+        if (isSwitch(arguments[position]) && !isLongOption(arguments[position])) {
             switches.push_back(arguments[position]);
         }
     }
@@ -382,6 +473,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkOutput(captured.output(), arguments);
     checkOptions(options, arguments);
+    checkLongOptions(arguments);
     ryk::fuzz::expectEqual(captured.errors(), "", "standard error");
     return 0;
 }

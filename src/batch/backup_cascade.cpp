@@ -9,12 +9,14 @@ namespace {
 
 enum class Stage { deleteOldestBackups, shiftBackups };
 
-void deleteOldestBackup(Console& console, const platform::Folder& folder,
+bool deleteOldestBackup(Console& console, const platform::Folder& folder,
                         const std::string& entryName, const platform::FileOperations& operations) {
     announceStep(console, entryName, " vom Typ .TMP loeschen.");
-    if (!operations.remove(folder, entryName)) {
-        writeLine(console, "  Datei nicht loeschbar!");
+    if (operations.remove(folder, entryName)) {
+        return true;
     }
+    writeFailureLine(console, "  Datei nicht loeschbar!");
+    return false;
 }
 
 bool shiftBackup(Console& console, const platform::Folder& folder, const std::string& entryName,
@@ -23,50 +25,64 @@ bool shiftBackup(Console& console, const platform::Folder& folder, const std::st
     if (operations.rename(folder, entryName, siblingName(entryName, ".TMP"))) {
         return true;
     }
-    writeLine(console, "  Datei konnte nicht umbenannt werden!!");
+    writeFailureLine(console, "  Datei konnte nicht umbenannt werden!!");
     return false;
 }
 
-int runStage(Console& console, const platform::Folder& folder, platform::Listing& listing,
-             Stage stage, const platform::FileOperations& operations) {
-    int shifted = 0;
+// Whether the entry's step of the stage, if it has one, succeeded.
+bool takeStep(Console& console, const platform::Folder& folder, const std::string& entryName,
+              Stage stage, CascadeResult& result, const platform::FileOperations& operations) {
+    const std::string suffix = suffixOf(entryName);
+    if (stage == Stage::deleteOldestBackups) {
+        if (suffix == ".TMP") {
+            return deleteOldestBackup(console, folder, entryName, operations);
+        }
+        return repairLeftover(console, folder, entryName, operations) != Repair::failed;
+    }
+    if (suffix != ".BAK") {
+        return true;
+    }
+    if (!shiftBackup(console, folder, entryName, operations)) {
+        return false;
+    }
+    ++result.shifted;
+    return true;
+}
+
+void runStage(Console& console, const platform::Folder& folder, platform::Listing& listing,
+              Stage stage, CascadeResult& result, const platform::FileOperations& operations) {
     platform::rewindListing(listing);
     std::string entryName;
     while (nextEntry(console, listing, entryName)) {
-        const std::string suffix = suffixOf(entryName);
-        if (stage == Stage::deleteOldestBackups) {
-            if (suffix == ".TMP") {
-                deleteOldestBackup(console, folder, entryName, operations);
-            } else {
-                repairLeftover(console, folder, entryName, operations);
-            }
-        } else if (suffix == ".BAK" && shiftBackup(console, folder, entryName, operations)) {
-            ++shifted;
+        if (!takeStep(console, folder, entryName, stage, result, operations)) {
+            result.complete = false;
         }
     }
-    return shifted;
 }
 
-// Both stages, in the folder itself; 0 when it cannot be listed or entered.
-int shiftGenerations(Console& console, const platform::Folder* folder,
-                     const platform::FileOperations& operations) {
+// Both stages, in the folder itself; nothing shifted, and not complete, when it cannot be
+// listed or entered.
+CascadeResult shiftGenerations(Console& console, const platform::Folder* folder,
+                               const platform::FileOperations& operations) {
     const platform::ListingHandle listing =
         folder != nullptr ? enterDirectory(console, *folder, operations) : nullptr;
     if (!listing) {
-        return 0;
+        return {0, false};
     }
-    runStage(console, *folder, *listing, Stage::deleteOldestBackups, operations);
-    return runStage(console, *folder, *listing, Stage::shiftBackups, operations);
+    CascadeResult result;
+    runStage(console, *folder, *listing, Stage::deleteOldestBackups, result, operations);
+    runStage(console, *folder, *listing, Stage::shiftBackups, result, operations);
+    return result;
 }
 
 }  // namespace
 
-int cascadeBackups(Console& console, const platform::Folder* folder,
-                   const platform::FileOperations& operations) {
-    const int shifted = shiftGenerations(console, folder, operations);
-    writeNumber(console, shifted);
+CascadeResult cascadeBackups(Console& console, const platform::Folder* folder,
+                             const platform::FileOperations& operations) {
+    const CascadeResult result = shiftGenerations(console, folder, operations);
+    writeNumber(console, result.shifted);
     write(console, " Dateien durch die 2. stufige Kaskade gefuehrt!");
-    return shifted;
+    return result;
 }
 
 }  // namespace ryk

@@ -53,11 +53,11 @@ void giveUp(Run& run, const std::string& entryName, const std::string& outputNam
     }
     endLine(run.console);
     if (outcome == Outcome::backupFailed) {
-        writeLine(run.console, backupFailed);
+        writeFailureLine(run.console, backupFailed);
     } else if (outcome == Outcome::notReplaced) {
-        writeLine(run.console, notReplaced);
+        writeFailureLine(run.console, notReplaced);
     }
-    writeLine(run.console, keptUnchanged);
+    writeFailureLine(run.console, keptUnchanged);
 }
 
 // The text goes back to its name. Where a text saved meanwhile has taken it, the backup is
@@ -148,14 +148,15 @@ FileOpeners openersOf(Run& run, const std::string& entryName, const std::string&
             }};
 }
 
-void convertEntry(Run& run, const std::string& entryName) {
+// Returns whether the entry's text was converted and put in place.
+bool convertEntry(Run& run, const std::string& entryName) {
     announceStep(run.console, entryName, " vom Typ .TXT in *.BAK umbenennen.");
     const std::string backupName = siblingName(entryName, ".BAK");
     // Never replaces: a backup left over from before keeps its text, and so does the entry.
     if (platform::entryExists(run.folder, backupName) ||
         !platform::entryExists(run.folder, entryName)) {
-        writeLine(run.console, backupFailed);
-        return;
+        writeFailureLine(run.console, backupFailed);
+        return false;
     }
     // The text keeps its name until the whole rewritten text stands beside it, so a stop or a
     // failure at any moment leaves it where it was. Only a regular file is read.
@@ -164,17 +165,19 @@ void convertEntry(Run& run, const std::string& entryName) {
                     openersOf(run, entryName, backupName, conversion)) !=
         ConversionResult::completed) {
         giveUp(run, entryName, conversion.outputName, Outcome::conversionFailed);
-        return;
+        return false;
     }
     const Outcome outcome = putInPlace(run, entryName, backupName, conversion);
     if (outcome != Outcome::placed) {
         giveUp(run, entryName, conversion.outputName, outcome);
+        return false;
     }
+    return true;
 }
 
 }  // namespace
 
-void convertDirectory(Console& console, const std::string& targetDirectory, int groupLimit,
+bool convertDirectory(Console& console, const std::string& targetDirectory, int groupLimit,
                       bool useEntities, const platform::FileOperations& operations) {
     // Resolved and opened once: the listings, the backups and the conversions all act on the
     // directory that was there at the start, also when it was given relative to where we
@@ -185,23 +188,24 @@ void convertDirectory(Console& console, const std::string& targetDirectory, int 
     if (folder && !platform::lockFolder(*folder)) {
         cascadeBackups(console, nullptr, operations);
         writeError(console, "Das Verzeichnis " + directory + std::string(folderBusy));
-        return;
+        return false;
     }
-    cascadeBackups(console, folder.get(), operations);
+    bool complete = cascadeBackups(console, folder.get(), operations).complete;
     if (!folder) {
-        return;
+        return false;
     }
     const platform::ListingHandle listing = enterDirectory(console, *folder, operations);
     if (!listing) {
-        return;
+        return false;
     }
     Run run{console, *folder, directory, groupLimit, useEntities, operations};
     std::string entryName;
     while (nextEntry(console, *listing, entryName)) {
-        if (suffixOf(entryName) == ".TXT") {
-            convertEntry(run, entryName);
+        if (suffixOf(entryName) == ".TXT" && !convertEntry(run, entryName)) {
+            complete = false;
         }
     }
+    return complete;
 }
 
 }  // namespace ryk

@@ -14,8 +14,10 @@ namespace ryk {
 // every .TXT entry writes the rewritten text to a temporary file and, once that is complete,
 // gives the text before it the backup name base.BAK and the rewritten text the entry's name.
 // An entry whose conversion does not complete keeps its text under its own name. Reports
-// every entry on the console. Leaves the target directory as the current directory.
-void convertDirectory(Console& console, const std::string& targetDirectory, int groupLimit,
+// every entry on the console. Leaves the target directory as the current directory. Returns
+// whether the whole run succeeded: the folder opened, listed and entered, every step of the
+// cascade taken and every .TXT entry converted and put in place.
+bool convertDirectory(Console& console, const std::string& targetDirectory, int groupLimit,
                       bool useEntities, const platform::FileOperations& operations = {});
 
 }  // namespace ryk

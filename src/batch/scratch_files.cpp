@@ -102,11 +102,11 @@ bool restoreEntry(Console& console, const platform::Folder& folder, const std::s
     if (platform::entryExists(folder, entryName) || !platform::entryExists(folder, backupName)) {
         return true;
     }
-    announceStep(console, backupName, " wieder in " + entryName + " umbenennen.");
+    announceRepair(console, backupName, " wieder in " + entryName + " umbenennen.");
     if (operations.rename(folder, backupName, entryName)) {
         return true;
     }
-    writeLine(console, "  Datei konnte nicht umbenannt werden!!");
+    writeFailureLine(console, "  Datei konnte nicht umbenannt werden!!");
     return false;
 }
 
@@ -154,21 +154,22 @@ std::string writeMarker(const platform::Folder& folder, ScratchNumbers& numbers,
     return {};
 }
 
-bool repairLeftover(Console& console, const platform::Folder& folder, const std::string& entryName,
-                    const platform::FileOperations& operations) {
+Repair repairLeftover(Console& console, const platform::Folder& folder,
+                      const std::string& entryName, const platform::FileOperations& operations) {
     const ScratchName scratch = readScratchName(entryName);
     if (!scratch.isScratch) {
-        return false;
+        return Repair::notALeftover;
     }
     // A marker whose text could not get its name back stays for the next run.
     if (!settleLeftover(console, folder, entryName, scratch, operations)) {
-        return true;
+        return Repair::failed;
     }
-    announceStep(console, entryName, " aus einem abgebrochenen Lauf loeschen.");
+    announceRepair(console, entryName, " aus einem abgebrochenen Lauf loeschen.");
     if (!platform::discardEntry(folder, entryName)) {
-        writeLine(console, "  Datei nicht loeschbar!");
+        writeFailureLine(console, "  Datei nicht loeschbar!");
+        return Repair::failed;
     }
-    return true;
+    return Repair::repaired;
 }
 
 }  // namespace ryk

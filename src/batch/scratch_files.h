@@ -34,10 +34,17 @@ platform::TextFileHandle createScratchFile(const platform::Folder& folder, Scrat
 std::string writeMarker(const platform::Folder& folder, ScratchNumbers& numbers,
                         const std::string& entryName);
 
+// How a leftover of a stopped run was put right.
+enum class Repair {
+    notALeftover,  // any other entry, left alone
+    repaired,
+    failed,  // what it tells could not be put right, or it could not be removed
+};
+
 // When entryName is a file of the program's own that a stopped run left, gives the text it
 // names its name back when only the backup holds it, and removes the file, writing a line
-// for each step. Returns false, doing nothing, for any other entry.
-bool repairLeftover(Console& console, const platform::Folder& folder, const std::string& entryName,
-                    const platform::FileOperations& operations);
+// for each step. Does nothing for any other entry.
+Repair repairLeftover(Console& console, const platform::Folder& folder,
+                      const std::string& entryName, const platform::FileOperations& operations);
 
 }  // namespace ryk

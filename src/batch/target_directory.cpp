@@ -66,16 +66,18 @@ bool nextEntry(Console& console, platform::Listing& listing, std::string& entryN
     return true;
 }
 
-void writeLine(Console& console, std::string_view text) {
-    write(console, text);
-    endLine(console);
-}
-
 void announceStep(Console& console, std::string_view entryName, std::string_view step) {
     write(console, "- Datei ");
     write(console, entryName);
     write(console, step);
     endLine(console);
+}
+
+void announceRepair(Console& console, std::string_view entryName, std::string_view step) {
+    std::string line = "- Datei ";
+    line += entryName;
+    line += step;
+    writeFailureLine(console, line);
 }
 
 }  // namespace ryk

@@ -33,10 +33,11 @@ platform::ListingHandle enterDirectory(Console& console, const platform::Folder&
 // pass is shown before anything is done with it. Returns false once the listing is exhausted.
 bool nextEntry(Console& console, platform::Listing& listing, std::string& entryName);
 
-// Writes a line of the report.
-void writeLine(Console& console, std::string_view text);
-
 // Writes the line that announces what is done with an entry: "- Datei ", its name, the step.
 void announceStep(Console& console, std::string_view entryName, std::string_view step);
+
+// The same line for a step that puts right what a stopped run left: a repair, which a quiet
+// run reports on standard error.
+void announceRepair(Console& console, std::string_view entryName, std::string_view step);
 
 }  // namespace ryk

@@ -19,6 +19,9 @@ void writeAsTheyAre(std::ostream& out, std::string_view bytes) {
 }
 
 void handToStandardOutput(Console& console, std::string_view bytes) {
+    if (console.quiet) {
+        return;
+    }
     writeIn(console.presentation != nullptr ? console.presentation : console.ownTextOnOutput,
             console.out, bytes);
 }
@@ -42,8 +45,23 @@ void endLine(Console& console) {
 
 void writeError(Console& console, std::string_view message) {
     flush(console);
-    writeIn(console.ownTextOnError, console.err, message);
+    if (console.quiet) {
+        std::string line(message);
+        line += '\n';
+        writeIn(console.ownTextOnError, console.err, line);
+    } else {
+        writeIn(console.ownTextOnError, console.err, message);
+    }
     console.err.flush();
+}
+
+void writeFailureLine(Console& console, std::string_view text) {
+    if (console.quiet) {
+        writeError(console, text);
+        return;
+    }
+    write(console, text);
+    endLine(console);
 }
 
 }  // namespace ryk

@@ -37,6 +37,9 @@ struct Console {
     // texts; nothing: as those.
     Presentation presentation = nullptr;
     OutputBlock pending{};  // standard output not yet handed to the stream
+    // A quiet run: standard output takes nothing, and every message that reports a failure,
+    // a refusal or a repair goes to standard error on a line of its own.
+    bool quiet = false;
 };
 
 // The presentation of bytes that are to be shown as they are, where the program's own texts
@@ -148,7 +151,12 @@ inline void writeAddress(Console& console, const void* address) {
 // Ends the console line.
 void endLine(Console& console);
 
-// Writes a message to standard error, after flushing standard output.
+// Writes a message to standard error, after flushing standard output; in a quiet run as a
+// line of its own.
 void writeError(Console& console, std::string_view message);
+
+// Writes a line that reports a failure, a refusal or a repair: a line of standard output, or
+// in a quiet run a line of standard error.
+void writeFailureLine(Console& console, std::string_view text);
 
 }  // namespace ryk

@@ -141,6 +141,14 @@ constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
 // The report must never feed a conversion, nor a conversion the report.
 constexpr std::string_view isStandardStream = " ist die Standardausgabe und wurde NICHT geoeffnet!";
 
+constexpr std::string_view standardInputName = "(Standardeingabe)";
+constexpr std::string_view standardOutputName = "(Standardausgabe)";
+
+// What the messages call a file of single-file mode.
+std::string nameOf(const SingleFile& file, std::string_view standardStreamName) {
+    return file.isStandardStream ? std::string(standardStreamName) : file.path;
+}
+
 // Refuses an output that is the input itself, since opening it for writing would truncate
 // the input before a line of it was read.
 platform::TextFileHandle openOutputBesideInput(Console& console, const platform::TextFile& input,
@@ -158,6 +166,21 @@ platform::TextFileHandle openOutputBesideInput(Console& console, const platform:
     platform::TextFileHandle output = platform::openForWriting(outputPath);
     if (!output) {
         reportFileProblem(console, outputPath, notOpened);
+    }
+    return output;
+}
+
+platform::TextFileHandle openInput(const SingleFile& input) {
+    return input.isStandardStream ? platform::openStandardInput()
+                                  : platform::openForReading(input.path);
+}
+
+// The input has been refused when it is standard output, so standard output as the output
+// is never the input.
+platform::TextFileHandle openStandardOutput(Console& console) {
+    platform::TextFileHandle output = platform::openStandardOutput();
+    if (!output) {
+        reportFileProblem(console, std::string(standardOutputName), notOpened);
     }
     return output;
 }
@@ -445,22 +468,33 @@ ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEnti
 ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                              const std::string& inputPath, const std::string& outputPath,
                              const platform::TextFileOperations& operations) {
-    platform::TextFileHandle input = openInputAfterHeading(
-        console, inputPath, [&inputPath] { return platform::openForReading(inputPath); });
-    if (!input) {
+    return convertFile(console, groupLimit, useEntities, SingleFile{inputPath},
+                       SingleFile{outputPath}, operations);
+}
+
+ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+                             const SingleFile& input, const SingleFile& output,
+                             const platform::TextFileOperations& operations) {
+    const std::string inputName = nameOf(input, standardInputName);
+    platform::TextFileHandle inputFile =
+        openInputAfterHeading(console, inputName, [&input] { return openInput(input); });
+    if (!inputFile) {
         return ConversionResult::notOpened;
     }
-    DecidedInput decided = decidedInput(std::move(input), operations);
-    if (isRefused(console, decided, inputPath)) {
+    DecidedInput decided = decidedInput(std::move(inputFile), operations);
+    if (isRefused(console, decided, inputName)) {
         return ConversionResult::notOpened;
     }
-    platform::TextFileHandle output =
-        openOutputBesideInput(console, *decided.file, inputPath, outputPath);
-    if (!output) {
+    const std::string outputName = nameOf(output, standardOutputName);
+    platform::TextFileHandle outputFile =
+        output.isStandardStream
+            ? openStandardOutput(console)
+            : openOutputBesideInput(console, *decided.file, inputName, output.path);
+    if (!outputFile) {
         return ConversionResult::notOpened;
     }
-    return convertOpenFiles(console, groupLimit, useEntities, std::move(decided), std::move(output),
-                            inputPath, outputPath, operations);
+    return convertOpenFiles(console, groupLimit, useEntities, std::move(decided),
+                            std::move(outputFile), inputName, outputName, operations);
 }
 
 ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,

@@ -25,6 +25,14 @@ enum class ConversionResult {
     incomplete,
 };
 
+// A file of single-file mode: one of the file system by its path, or a standard stream
+// (standard input as the input, standard output as the output), which the messages name
+// "(Standardeingabe)" and "(Standardausgabe)".
+struct SingleFile {
+    std::string path;
+    bool isStandardStream = false;
+};
+
 // Reads inputPath and writes the rewritten text to outputPath, created or truncated, as the
 // lines come, in the input's encoding (a UTF-16 text's report is UTF-8). Only groups whose
 // number is at most groupLimit are applied; useEntities selects the HTML entities instead
@@ -39,6 +47,12 @@ enum class ConversionResult {
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                                            const std::string& inputPath,
                                            const std::string& outputPath,
+                                           const platform::TextFileOperations& operations = {});
+
+// The same conversion of a file or standard input into a file or standard output, each
+// refused as above; standard output as the output only when the input is standard output.
+[[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+                                           const SingleFile& input, const SingleFile& output,
                                            const platform::TextFileOperations& operations = {});
 
 // The files of a conversion whose caller opens them itself (directory mode, in its folder):

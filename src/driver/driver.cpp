@@ -1,6 +1,7 @@
 #include "driver/driver.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "batch/directory_run.h"
@@ -17,6 +18,62 @@ constexpr std::string_view helpWords = "-? /? -h /h --help --hilfe";
 // The version line names the program alike on every platform, whatever its file is called.
 constexpr std::string_view versionLineName = "ryk ";
 constexpr int alwaysAppliedGroups = 7;
+constexpr int failedStatus = 1;
+constexpr int usageErrorStatus = 2;
+
+enum class LongOption { input, output, quiet };
+
+struct LongOptionName {
+    std::string_view name;
+    LongOption option;
+};
+
+constexpr std::array<LongOptionName, 6> longOptionNames{{
+    {"--eingabe", LongOption::input},
+    {"--input", LongOption::input},
+    {"--ausgabe", LongOption::output},
+    {"--output", LongOption::output},
+    {"--leise", LongOption::quiet},
+    {"--quiet", LongOption::quiet},
+}};
+
+// An argument read as a long option: its name up to the first "=", and what follows it.
+struct LongArgument {
+    const LongOptionName* known = nullptr;  // nothing: no long option of the program
+    bool hasValue = false;
+    std::string_view value;
+};
+
+// Only a file option takes a value; "--leise=..." is no option of the program.
+LongArgument readLongArgument(std::string_view argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    LongArgument read;
+    read.hasValue = equals != std::string_view::npos;
+    if (read.hasValue) {
+        read.value = argument.substr(equals + 1);
+    }
+    for (const LongOptionName& known : longOptionNames) {
+        if (known.name == name && !(read.hasValue && known.option == LongOption::quiet)) {
+            read.known = &known;
+        }
+    }
+    return read;
+}
+
+// The standard stream is named "-"; any other name is a file, used as given.
+SingleFile fileNamed(std::string_view value) {
+    return value == "-" ? SingleFile{{}, true} : SingleFile{std::string(value)};
+}
+
+std::string missingNameError(std::string_view name) {
+    std::string message = "Die Option ";
+    message += name;
+    message += " braucht einen Dateinamen: ";
+    message += name;
+    message += "=DATEI";
+    return message;
+}
 
 // What a switch may act on besides the options.
 struct SwitchContext {
@@ -24,6 +81,20 @@ struct SwitchContext {
     const std::vector<std::string>& arguments;
     char** environment;
 };
+
+// Prints what /h or /i print, on standard output in a quiet run too, since it was asked for.
+template <typename Print>
+void printAskedFor(Console& console, const Print& print) {
+    if (!console.quiet) {
+        print();
+        return;
+    }
+    flush(console);  // drops what stands before: the switch message
+    console.quiet = false;
+    print();
+    flush(console);
+    console.quiet = true;
+}
 
 void handleSwitch(Console& console, RunOptions& options, const SwitchContext& context,
                   const std::string& argument) {
@@ -50,14 +121,16 @@ void handleSwitch(Console& console, RunOptions& options, const SwitchContext& co
         case 'h':
             write(console, "3. /H = Hilfe aufrufen.");
             endLine(console);
-            printEnvironmentAndParameters(console, static_cast<int>(context.arguments.size()),
-                                          context.arguments, context.environment);
+            printAskedFor(console, [&console, &context] {
+                printEnvironmentAndParameters(console, static_cast<int>(context.arguments.size()),
+                                              context.arguments, context.environment);
+            });
             openHelpDocument(context.info.programFileName);
             break;
         case 'i':
             write(console, "4. /i = Informationen ausgeben.");
             endLine(console);
-            printInfoBox(console, context.info);
+            printAskedFor(console, [&console, &context] { printInfoBox(console, context.info); });
             break;
         default:
             write(console, "5. /");
@@ -72,7 +145,78 @@ bool isSwitch(const std::string& argument) {
     return argument.size() >= 2 && (argument[0] == '-' || argument[0] == '/');
 }
 
+bool isDirectorySwitch(const std::string& argument) {
+    return isSwitch(argument) && argument[1] == 'd';
+}
+
+// The usage error of one long option, or nothing.
+std::string takeLongOption(RunOptions& options, const LongArgument& read) {
+    switch (read.known->option) {
+        case LongOption::input:
+        case LongOption::output:
+            if (read.value.empty()) {
+                return missingNameError(read.known->name);
+            }
+            (read.known->option == LongOption::input ? options.input : options.output) =
+                fileNamed(read.value);
+            break;
+        case LongOption::quiet:
+            options.quiet = true;
+            break;
+    }
+    return {};
+}
+
+// A run whose converted text goes to standard output is quiet: the report would mix with it.
+void quietenForStandardOutput(RunOptions& options) {
+    options.quiet = options.quiet || options.output.isStandardStream;
+}
+
+bool convert(Console& console, const RunOptions& options) {
+    if (options.directoryMode) {
+        return convertDirectory(console, options.targetDirectory, options.groupLimit,
+                                options.useEntities);
+    }
+    return convertFile(console, options.groupLimit, options.useEntities, options.input,
+                       options.output) == ConversionResult::completed;
+}
+
+int exitStatus(const RunOptions& options, bool completed) {
+    return options.statusTold && !completed ? failedStatus : 0;
+}
+
 }  // namespace
+
+std::string takeLongOptions(RunOptions& options, const std::vector<std::string>& arguments) {
+    bool namesFiles = false;
+    bool directorySwitch = false;
+    for (std::size_t position = 1; position < arguments.size(); ++position) {
+        const std::string& argument = arguments[position];
+        directorySwitch = directorySwitch || isDirectorySwitch(argument);
+        if (!argument.starts_with("--")) {
+            continue;
+        }
+        const LongArgument read = readLongArgument(argument);
+        if (read.known == nullptr) {
+            continue;
+        }
+        options.statusTold = true;
+        namesFiles = namesFiles || read.known->option != LongOption::quiet;
+        std::string error = takeLongOption(options, read);
+        if (!error.empty()) {
+            return error;
+        }
+    }
+    quietenForStandardOutput(options);
+    if (namesFiles && directorySwitch) {
+        return "Die Optionen --eingabe und --ausgabe gelten nicht im Verzeichnismodus!";
+    }
+    return {};
+}
+
+bool isLongOption(const std::string& argument) {
+    return argument.starts_with("--") && readLongArgument(argument).known != nullptr;
+}
 
 RunOptions startOptions() {
     return RunOptions{alwaysAppliedGroups, false, false, platform::defaultTargetDirectory()};
@@ -129,7 +273,7 @@ void handleSwitches(Console& console, RunOptions& options, ProgramInfo& info,
                     const std::vector<std::string>& arguments, char** environment) {
     const SwitchContext context{info, arguments, environment};
     for (std::size_t position = 1; position < arguments.size(); ++position) {
-        if (isSwitch(arguments[position])) {
+        if (isSwitch(arguments[position]) && !isLongOption(arguments[position])) {
             handleSwitch(console, options, context, arguments[position]);
         }
     }
@@ -144,26 +288,29 @@ int runProgram(Console& console, int argumentCount, char** argumentVector, char*
         flush(console);
         return 0;
     }
+    const std::string usageError = takeLongOptions(options, arguments);
+    if (!usageError.empty()) {
+        console.quiet = true;  // a line of its own
+        writeError(console, usageError);
+        return usageErrorStatus;
+    }
     const int helpPosition = findHelpSwitch(argumentCount, arguments);
     if (helpPosition > 0) {
         arguments[static_cast<std::size_t>(helpPosition)] = "-h";
     }
+    console.quiet = options.quiet;
+    // A quiet run's report goes nowhere: its lines need not be handed on one by one.
+    console.flushEveryLine = console.flushEveryLine && !options.quiet;
     printBanner(console, programInfo);
     handleSwitches(console, options, programInfo, arguments, environment);
-    if (options.directoryMode) {
-        convertDirectory(console, options.targetDirectory, options.groupLimit, options.useEntities);
-    } else {
-        // The report tells the user everything; single-file mode has nothing left to do.
-        static_cast<void>(convertFile(console, options.groupLimit, options.useEntities,
-                                      "UmlMit.TXT", "UmlOhne.TXT"));
-    }
+    const bool completed = convert(console, options);
     // The conversion's output ends without a line end; on a terminal the shell's prompt
     // would stand on its last line. A pipe or a file gets the bytes as they are.
     if (console.flushEveryLine) {
         endLine(console);
     }
     flush(console);
-    return 0;
+    return exitStatus(options, completed);
 }
 
 }  // namespace ryk

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "convert/file_converter.h"
 #include "driver/program_info.h"
 
 namespace ryk {
@@ -15,11 +16,27 @@ struct RunOptions {
     bool useEntities = false;
     bool directoryMode = false;
     std::string targetDirectory;
+    SingleFile input{"UmlMit.TXT"};
+    SingleFile output{"UmlOhne.TXT"};
+    bool quiet = false;  // nothing on standard output but what /h and /i print
+    // A long option was given: the exit status tells a script how the run went.
+    bool statusTold = false;
 };
 
 // The options before any switch: group limit 7, plain texts, single-file mode and the
 // platform's default target directory.
 RunOptions startOptions();
+
+// Takes the long options from the arguments after the program's name, a later one of a kind
+// replacing an earlier one: --eingabe=DATEI (--input=DATEI) and --ausgabe=DATEI
+// (--output=DATEI) name the files of single-file mode, "-" the standard stream, which makes
+// the run quiet as the output; --leise (--quiet) makes it quiet. Returns the usage error
+// they make, as its message, or nothing: a file option without a name, or one together with
+// a switch of directory mode.
+std::string takeLongOptions(RunOptions& options, const std::vector<std::string>& arguments);
+
+// Whether an argument is one of the long options, which has no switch message.
+bool isLongOption(const std::string& argument);
 
 // Turns A-Z and the bytes 132 and 195 into the bytes 32 higher; all other bytes stay.
 void lowerCaseInPlace(std::string& text);
@@ -38,12 +55,15 @@ bool asksForVersion(const std::vector<std::string>& arguments);
 void printVersion(Console& console, const ProgramInfo& info);
 
 // Walks the arguments from position 1 on, printing one line per switch and changing the
-// options; /h and /i print their output at their place in the order.
+// options; /h and /i print their output at their place in the order. A quiet run prints
+// what /h and /i print alone; the long options print nothing.
 void handleSwitches(Console& console, RunOptions& options, ProgramInfo& info,
                     const std::vector<std::string>& arguments, char** environment);
 
 // The whole run: the version line alone when asked for, else the banner, the switches and
-// the conversion. Returns the exit status, always 0.
+// the conversion; a usage error alone, on standard error, when the long options make one.
+// Returns the exit status: 0, unless a long option was given: then 2 for a usage error, 1
+// when the conversion did not wholly succeed.
 int runProgram(Console& console, int argumentCount, char** argumentVector, char** environment);
 
 }  // namespace ryk

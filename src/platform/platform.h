@@ -239,6 +239,16 @@ bool isStandardOutputOrError(const TextFile& file);
 // name or through a link. False when nothing of that name exists or it cannot be examined.
 bool namesStandardOutputOrError(const std::string& path);
 
+// The process's standard input as a file to read, in binary on every system, as a named
+// file is read; a copy of the descriptor, so that closing it leaves the stream itself open.
+// No handle when it is closed or a directory.
+TextFileHandle openStandardInput();
+
+// The process's standard output as a file to write, in binary on every system, as a named
+// file is written; a copy of the descriptor, as for standard input. No handle when it cannot
+// be had.
+TextFileHandle openStandardOutput();
+
 // Opens a file for reading only when it is a regular file or a link to one; anything else
 // (a named pipe, a device, a directory) is refused, and opening never waits.
 TextFileHandle openRegularFileForReading(const std::string& path);

@@ -444,6 +444,29 @@ bool namesStandardOutputOrError(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && isStandardOutputOrError(status);
 }
 
+namespace {
+
+TextFileHandle copyOfDescriptor(int descriptor) {
+    const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return nullptr;
+    }
+    return TextFileHandle(new TextFile{copy});
+}
+
+}  // namespace
+
+TextFileHandle openStandardInput() {
+    TextFileHandle file = copyOfDescriptor(STDIN_FILENO);
+    struct stat status {};
+    if (file && (::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
+        return nullptr;
+    }
+    return file;
+}
+
+TextFileHandle openStandardOutput() { return copyOfDescriptor(STDOUT_FILENO); }
+
 TextFileHandle openRegularFileForReading(const std::string& path) {
     TextFileHandle file = openDescriptor(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (file && !isRegularFile(*file)) {

@@ -507,6 +507,36 @@ bool namesStandardOutputOrError(const std::string& path) {
     return known && isStandardOutputOrError(identity);
 }
 
+namespace {
+
+// The runtime's standard streams are in text mode; the copy reads and writes every byte.
+TextFileHandle binaryCopyOf(int descriptor, const char* mode) {
+    const int copy = _dup(descriptor);
+    if (copy < 0) {
+        return nullptr;
+    }
+    _setmode(copy, _O_BINARY);
+    std::FILE* stream = _fdopen(copy, mode);
+    if (stream == nullptr) {
+        _close(copy);
+    }
+    return adoptStream(stream);
+}
+
+}  // namespace
+
+TextFileHandle openStandardInput() {
+    TextFileHandle file = binaryCopyOf(0, "rb");
+    struct _stat64 status {};
+    if (file &&
+        (_fstat64(_fileno(file->stream), &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR)) {
+        return nullptr;
+    }
+    return file;
+}
+
+TextFileHandle openStandardOutput() { return binaryCopyOf(1, "wb"); }
+
 TextFileHandle openRegularFileForReading(const std::string& path) {
     TextFileHandle file = openForReading(path);
     if (file && !isRegularFile(*file)) {

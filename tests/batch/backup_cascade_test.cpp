@@ -27,7 +27,7 @@ protected:
     int cascade(const platform::FileOperations& operations = {}) {
         const platform::FolderHandle folder = platform::openFolder(directory.path().string());
         EXPECT_TRUE(folder);
-        return cascadeBackups(captured.console, folder.get(), operations);
+        return cascadeBackups(captured.console, folder.get(), operations).shifted;
     }
     // Every name is listed once per stage; a deleted .TMP only in the first.
     std::vector<std::string> expectedLines(const std::vector<std::string>& bothStages,
@@ -137,7 +137,7 @@ TEST_F(Cascade, AnEmptySubdirectoryIsNeverDeleted) {
 
 TEST_F(Cascade, WithoutAFolderOnlyTheClosingMessageIsWritten) {
     const fs::path before = fs::current_path();
-    EXPECT_EQ(cascadeBackups(captured.console, nullptr), 0);
+    EXPECT_EQ(cascadeBackups(captured.console, nullptr).shifted, 0);
     EXPECT_EQ(captured.output(), test::cascadeClosing(0));
     EXPECT_EQ(fs::current_path(), before);
 }
@@ -183,6 +183,24 @@ TEST_F(Cascade, AFailedRenameIsReportedAndTheCascadeGoesOn) {
               std::string::npos);
     EXPECT_EQ(fs::exists(directory / "a.BAK") + fs::exists(directory / "b.BAK"), 1);
     EXPECT_EQ(fs::exists(directory / "a.TMP") + fs::exists(directory / "b.TMP"), 1);
+}
+
+// The cascade is complete when every step it took succeeded, and only then.
+TEST_F(Cascade, TellsWhetherEveryStepSucceeded) {
+    file("a.TMP", "1");
+    file("a.BAK", "2");
+    const platform::FolderHandle folder = platform::openFolder(directory.path().string());
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(cascadeBackups(captured.console, folder.get()).complete);
+    file("b.BAK", "3");
+    platform::FileOperations operations;
+    operations.rename = [](const platform::Folder&, const std::string&, const std::string&) {
+        return false;
+    };
+    EXPECT_FALSE(cascadeBackups(captured.console, folder.get(), operations).complete);
+    fs::create_directory(directory / "c.TMP");
+    EXPECT_FALSE(cascadeBackups(captured.console, folder.get()).complete);
+    EXPECT_FALSE(cascadeBackups(captured.console, nullptr).complete);
 }
 
 // What a stopped run left, and what the next cascade makes of it.

@@ -21,8 +21,8 @@ protected:
     test::CapturedConsole captured;
 
     std::string pattern() const { return test::searchPatternOf(directory.path().string()); }
-    void run(const platform::FileOperations& operations = {}) {
-        convertDirectory(captured.console, directory.path().string(), 7, false, operations);
+    bool run(const platform::FileOperations& operations = {}) {
+        return convertDirectory(captured.console, directory.path().string(), 7, false, operations);
     }
 };
 
@@ -127,7 +127,7 @@ TEST_P(FailedStepOfTheRun, LeavesTheTextAndTheRunGoesOn) {
         return fails ? platform::Placement::failed
                      : platform::replaceIfUnchanged(folder, from, written, to, read);
     };
-    run(operations);
+    EXPECT_FALSE(run(operations));
     const std::string output = captured.output();
     EXPECT_NE(output.find("\b\n" + step.problem + keptUnchanged), std::string::npos) << output;
     const std::map<std::string, std::string> files = filesIn(directory.path());
@@ -146,6 +146,23 @@ INSTANTIATE_TEST_SUITE_P(
                                "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"},
                     FailedStep{"rename into place without links", true, false, true, false,
                                "  DAT-Datei konnte nicht ersetzt werden!\n"}));
+
+// The run tells whether it wholly succeeded; in a quiet run its report goes nowhere and every
+// failure is a line of standard error.
+TEST_F(DirectoryRun, TellsWhetherEveryTextWasConvertedAndQuietlyOnlyItsFailures) {
+    test::writeFile(directory / "a.TXT", "\xC4");
+    EXPECT_TRUE(run());
+    EXPECT_EQ(captured.errors(), "");
+    test::writeFile(directory / "b.TXT", std::string("\xFF\xFE\0\0", 4));
+    captured.console.quiet = true;
+    EXPECT_FALSE(run());
+    EXPECT_EQ(captured.output(), "");
+    const std::string folder = pattern().substr(0, pattern().size() - 1);
+    EXPECT_EQ(captured.errors(), "Die Datei " + folder +
+                                     "b.BAK ist ein UTF-32-Text und wurde NICHT umgewandelt!\n"
+                                     "  DAT-Datei bleibt unveraendert!\n");
+    EXPECT_FALSE(convertDirectory(captured.console, (directory / "fehlt").string(), 7, false));
+}
 
 TEST_F(DirectoryRun, ATextWhoseBackupNameIsTakenIsNotConverted) {
     test::writeFile(directory / "a.TXT", "\xC4");

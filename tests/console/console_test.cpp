@@ -38,6 +38,28 @@ TEST(Console, FlushesStandardOutputBeforeWritingAnError) {
     EXPECT_EQ(both.str(), "vorher Fehler nachher");
 }
 
+// Without a quiet run a failure line is a line of standard output and an error has no line
+// end; in one, standard output takes nothing and each of them is a line of standard error.
+TEST(Console, AQuietRunPutsEveryFailureOnALineOfStandardErrorAlone) {
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet);
+        std::ostringstream out;
+        std::ostringstream err;
+        Console console{out, err};
+        console.quiet = quiet;
+        write(console, "Bericht ");
+        writeFailureLine(console, "  Datei nicht loeschbar!");
+        writeError(console, "Fehler");
+        write(console, std::string(3 * outputBlockSize, 'x'));
+        endLine(console);
+        flush(console);
+        EXPECT_EQ(out.str(), quiet ? ""
+                                   : "Bericht   Datei nicht loeschbar!\n" +
+                                         std::string(3 * outputBlockSize, 'x') + "\n");
+        EXPECT_EQ(err.str(), quiet ? "  Datei nicht loeschbar!\nFehler\n" : "Fehler");
+    }
+}
+
 TEST(Console, PassesLongTextsAndManySmallWritesOnInOrder) {
     std::ostringstream out;
     std::ostringstream err;

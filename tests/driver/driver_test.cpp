@@ -194,5 +194,145 @@ INSTANTIATE_TEST_SUITE_P(
                    "T"}),
     [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
+// The long options a switch loop passes over print nothing, the others stay unknown switches.
+TEST(SwitchLoop, PassesOverTheLongOptionsAlone) {
+    const std::vector<std::string> arguments{
+        "ryk",     "--eingabe=a", "--input=-", "--ausgabe=b", "--output=c",  "--leise",
+        "--quiet", "--leise=ja",  "--eingabe", "--Quiet",     "--ausgabe-x", "--inputs=d"};
+    RunOptions options = startOptions();
+    ProgramInfo info;
+    fillProgramInfo(info, "ryk");
+    test::CapturedConsole captured;
+    handleSwitches(captured.console, options, info, arguments, nullptr);
+    std::string unknown;
+    for (int count = 0; count < 4; ++count) {
+        unknown += "5. /- = Unbekannter Parameter im Aufruf!\n";
+    }
+    EXPECT_EQ(captured.output(), unknown);
+}
+
+struct LongOptionCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string usageError;
+    SingleFile input;
+    SingleFile output;
+    bool quiet;
+    bool statusTold;
+};
+
+void PrintTo(const LongOptionCase& taken, std::ostream* stream) { *stream << taken.name; }
+
+class LongOptionParsing : public testing::TestWithParam<LongOptionCase> {};
+
+TEST_P(LongOptionParsing, TakesTheFilesTheQuietRunAndTheUsageErrors) {
+    const LongOptionCase& taken = GetParam();
+    std::vector<std::string> arguments{"--eingabe"};  // the program's name is no option
+    arguments.insert(arguments.end(), taken.arguments.begin(), taken.arguments.end());
+    RunOptions options = startOptions();
+    EXPECT_EQ(takeLongOptions(options, arguments), taken.usageError);
+    if (taken.usageError.empty()) {
+        EXPECT_EQ(options.input.path, taken.input.path);
+        EXPECT_EQ(options.input.isStandardStream, taken.input.isStandardStream);
+        EXPECT_EQ(options.output.path, taken.output.path);
+        EXPECT_EQ(options.output.isStandardStream, taken.output.isStandardStream);
+        EXPECT_EQ(options.quiet, taken.quiet);
+        EXPECT_EQ(options.statusTold, taken.statusTold);
+    }
+}
+
+const SingleFile defaultInput{"UmlMit.TXT"};
+const SingleFile defaultOutput{"UmlOhne.TXT"};
+const SingleFile standardStream{{}, true};
+const std::string notInDirectoryMode =
+    "Die Optionen --eingabe und --ausgabe gelten nicht im Verzeichnismodus!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongOptionParsing,
+    testing::Values(
+        LongOptionCase{
+            "None", {"/e", "brief.txt", "-", "--x"}, "", defaultInput, defaultOutput, false, false},
+        LongOptionCase{"NamesAreTakenAsGiven",
+                       {"--eingabe=../a b.txt", "--ausgabe=C:\\x=y.txt"},
+                       "",
+                       {"../a b.txt"},
+                       {"C:\\x=y.txt"},
+                       false,
+                       true},
+        LongOptionCase{"AliasesAndTheLaterOneWins",
+                       {"--input=a", "--eingabe=b", "--output=c", "--ausgabe=d", "--input=e"},
+                       "",
+                       {"e"},
+                       {"d"},
+                       false,
+                       true},
+        LongOptionCase{"ADashIsTheStandardStream",
+                       {"--eingabe=-", "--ausgabe=-"},
+                       "",
+                       standardStream,
+                       standardStream,
+                       true,
+                       true},
+        LongOptionCase{"ANamedFileReplacesTheStandardStream",
+                       {"--output=-", "--output=--"},
+                       "",
+                       defaultInput,
+                       {"--"},
+                       false,
+                       true},
+        LongOptionCase{"Quiet", {"--quiet"}, "", defaultInput, defaultOutput, true, true},
+        LongOptionCase{"QuietTakesNoValue",
+                       {"--leise=ja", "--quiet=1"},
+                       "",
+                       defaultInput,
+                       defaultOutput,
+                       false,
+                       false},
+        LongOptionCase{"QuietInDirectoryMode",
+                       {"/d:x", "--leise"},
+                       "",
+                       defaultInput,
+                       defaultOutput,
+                       true,
+                       true},
+        LongOptionCase{"WithoutEquals",
+                       {"--eingabe=a", "--input"},
+                       "Die Option --input braucht einen Dateinamen: --input=DATEI",
+                       {},
+                       {},
+                       false,
+                       true},
+        LongOptionCase{"EmptyName",
+                       {"--ausgabe="},
+                       "Die Option --ausgabe braucht einen Dateinamen: --ausgabe=DATEI",
+                       {},
+                       {},
+                       false,
+                       true},
+        LongOptionCase{"TheFirstErrorIsTold",
+                       {"/d", "--output", "--eingabe="},
+                       "Die Option --output braucht einen Dateinamen: --output=DATEI",
+                       {},
+                       {},
+                       false,
+                       true},
+        LongOptionCase{"FilesInDirectoryModeBefore",
+                       {"-dX", "--input=a"},
+                       notInDirectoryMode,
+                       {},
+                       {},
+                       false,
+                       true},
+        LongOptionCase{"FilesInDirectoryModeAfter",
+                       {"--ausgabe=-", "/d:T"},
+                       notInDirectoryMode,
+                       {},
+                       {},
+                       false,
+                       true}),
+    [](const testing::TestParamInfo<LongOptionCase>& info) {
+        return std::string(info.param.name);
+    });
+
 }  // namespace
 }  // namespace ryk

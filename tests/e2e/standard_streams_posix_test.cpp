@@ -112,6 +112,49 @@ TEST_F(StandardStreamsPosix, AReaderThatGoesAwayInDirectoryModeLeavesEveryTextCo
     }
 }
 
+// The long options in a shell's pipeline, where a reader that goes away or a full disk makes
+// standard output a text that could not be written whole: exit status 1 and the message,
+// on a line of its own, naming standard output.
+TEST_F(StandardStreamsPosix, StandardOutputAsTheOutputInAShellPipeline) {
+    const std::string notWritten =
+        "Die Datei (Standardausgabe) wurde NICHT vollstaendig geschrieben!\n";
+    const test::ProcessResult piped =
+        runInShell(R"(printf 'Gr\374\337e\n\304rger' | "$0" --eingabe=- --ausgabe=- | cat > out;)"
+                   R"( echo $? > status)");
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(test::readFile(directory / "out"), "Gruesze\nAErger");
+    EXPECT_EQ(test::readFile(directory / "status"), "0\n");
+
+    test::writeFile(directory / "UmlMit.TXT", text);
+    const test::ProcessResult full =
+        runInShell(R"("$0" --ausgabe=- > /dev/full; echo $? > status)");
+    EXPECT_EQ(full.err, notWritten);
+    EXPECT_EQ(test::readFile(directory / "status"), "1\n");
+    const test::ProcessResult gone =
+        runInShell(R"({ "$0" --output=-; echo $? > status; } | head -c 10 > head)");
+    EXPECT_EQ(gone.err, notWritten);
+    EXPECT_EQ(test::readFile(directory / "status"), "1\n");
+    EXPECT_EQ(test::readFile(directory / "head"), convertedText.substr(0, 10));
+}
+
+// A named file that is one of the standard streams is refused as before, whichever of them
+// it is, and keeps what it held.
+TEST_F(StandardStreamsPosix, ANamedFileThatIsAStandardStreamIsRefused) {
+    test::writeFile(directory / "a.txt", text);
+    const test::ProcessResult output =
+        runInShell(R"("$0" --eingabe=a.txt --ausgabe=- >> a.txt; echo $? > status)");
+    EXPECT_EQ(output.err, "Die Datei a.txt ist die Standardausgabe und wurde NICHT geoeffnet!\n");
+    EXPECT_EQ(test::readFile(directory / "status"), "1\n");
+    const test::ProcessResult input =
+        runInShell(R"("$0" --eingabe=- --ausgabe=a.txt < a.txt; echo $? > status)");
+    EXPECT_EQ(input.err,
+              "Die Datei a.txt ist dieselbe Datei wie (Standardeingabe) und wurde NICHT "
+              "geoeffnet!");
+    EXPECT_EQ(test::readFile(directory / "status"), "1\n");
+    EXPECT_TRUE(test::readFile(directory / "a.txt") == text);
+    EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"a.txt", "status"}));
+}
+
 // Under a file size limit a text too large to write is a write failure, reported, and the
 // run ends as always; the report, itself beyond the limit, ends where it could go no further.
 TEST_F(StandardStreamsPosix, AFileSizeLimitIsAWriteFailure) {

@@ -42,6 +42,9 @@ struct ProcessRequest {
     // created when missing, as by the shell's ">>"; out, or err, then stays empty.
     std::optional<std::filesystem::path> outputFile{};
     std::optional<std::filesystem::path> errorFile{};
+    // When set, standard input is a pipe that gives these bytes and then ends, as "printf ... |"
+    // gives them; else it is the null device.
+    std::optional<std::string> input{};
 };
 
 inline constexpr int killedStatus = 128 + 9;

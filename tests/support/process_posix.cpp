@@ -79,8 +79,7 @@ std::string readUntilClosed(const Terminal& terminal) {
     return received;
 }
 
-[[noreturn]] void becomeProgram(const ProcessRequest& request, int out, int err) {
-    const int in = ::open("/dev/null", O_RDONLY);
+[[noreturn]] void becomeProgram(const ProcessRequest& request, int in, int out, int err) {
     if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
         ::dup2(err, 2) < 0 || ::chdir(request.workingDirectory.c_str()) != 0) {
         ::_exit(127);
@@ -116,6 +115,23 @@ std::string readUntilClosed(const Terminal& terminal) {
     ::_exit(127);
 }
 
+// A program that stops reading ends the writing, without a SIGPIPE for the tests: what it
+// left unread is lost to it.
+void writeWhole(int pipe, std::string_view bytes) {
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(pipe, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    std::signal(SIGPIPE, previous);
+}
+
 }  // namespace
 
 ProcessResult runProcess(const ProcessRequest& request) {
@@ -124,15 +140,28 @@ ProcessResult runProcess(const ProcessRequest& request) {
     const std::string errPath = (capture / "err").string();
     const std::optional<Terminal> terminal =
         request.outputToTerminal ? std::optional(openTerminal()) : std::nullopt;
+    std::array<int, 2> pipeEnds{-1, -1};
+    if (request.input && ::pipe(pipeEnds.data()) != 0) {
+        throw std::runtime_error("no pipe");
+    }
     const pid_t child = ::fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
+        if (request.input) {
+            ::close(pipeEnds[1]);
+        }
+        const int in = request.input ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
         const int out =
             terminal ? openTerminalSide(*terminal) : streamFile(request.outputFile, outPath);
-        becomeProgram(request, out,
+        becomeProgram(request, in, out,
                       request.mergeStreams ? out : streamFile(request.errorFile, errPath));
+    }
+    if (request.input) {
+        ::close(pipeEnds[0]);
+        writeWhole(pipeEnds[1], *request.input);
+        ::close(pipeEnds[1]);
     }
     ProcessResult result;
     if (terminal) {

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 #include "support/process.h"
 #include "support/temporary_directory.h"
@@ -47,6 +49,29 @@ HANDLE streamFile(const std::optional<std::filesystem::path>& file, const std::s
                 : inheritableFile(capture, GENERIC_WRITE, CREATE_ALWAYS);
 }
 
+// A pipe whose reading end the program inherits and whose writing end stays here.
+HANDLE inputPipe(HANDLE& writer) {
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE reader = nullptr;
+    if (CreatePipe(&reader, &writer, &attributes, 0) == 0 ||
+        SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0) == 0) {
+        throw std::runtime_error("no pipe");
+    }
+    return reader;
+}
+
+// A program that stops reading ends the writing: what it left unread is lost to it.
+void writeWhole(HANDLE pipe, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1U << 20U));
+        if (WriteFile(pipe, bytes.data(), size, &written, nullptr) == 0 || written == 0) {
+            return;
+        }
+        bytes.remove_prefix(written);
+    }
+}
+
 }  // namespace
 
 ProcessResult runProcess(const ProcessRequest& request) {
@@ -55,7 +80,9 @@ ProcessResult runProcess(const ProcessRequest& request) {
     const std::string errPath = (capture / "err").string();
     HANDLE out = streamFile(request.outputFile, outPath);
     HANDLE err = request.mergeStreams ? out : streamFile(request.errorFile, errPath);
-    HANDLE in = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE writer = nullptr;
+    HANDLE in =
+        request.input ? inputPipe(writer) : inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
 
     std::string commandLine =
         quoted(request.argumentZero.empty() ? request.program.string() : request.argumentZero);
@@ -89,6 +116,12 @@ ProcessResult runProcess(const ProcessRequest& request) {
                                         0, request.environment ? environmentBlock.data() : nullptr,
                                         directory.c_str(), &startup, &process);
     CloseHandle(in);
+    if (writer != nullptr) {
+        if (started != 0) {
+            writeWhole(writer, *request.input);
+        }
+        CloseHandle(writer);
+    }
     CloseHandle(out);
     if (err != out) {
         CloseHandle(err);
