@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -139,7 +140,7 @@ TEST_F(LongOptions, AQuietRunPrintsWhatTheInformationSwitchPrintsAlone) {
 }
 
 // printf ... | ryk --eingabe=- --ausgabe=- | ...: the converted text alone on standard output,
-// its line ends those of a file; Windows-1252 and UTF-16 texts.
+// its line ends those of a file; Windows-1252, UTF-8 and UTF-16 texts.
 TEST_F(LongOptions, APipelineGetsTheConvertedTextAlone) {
     struct Case {
         const char* name;
@@ -152,6 +153,10 @@ TEST_F(LongOptions, APipelineGetsTheConvertedTextAlone) {
          "Gr\xFC\xDF"
          "e aus K\xF6ln\n\xC4rger",
          test::inTextMode("Gruesze aus Koeln\nAErger")},
+        {"UTF-8",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e aus Ko\xCC\x88ln\n",
+         test::inTextMode("Gruesze aus Koeln\n")},
         {"UTF-16 LE", test::utf16Bytes(u"\uFEFFGr\u00FC\u00DFe aus Ko\u0308ln\n", false),
          test::utf16Bytes(u"\uFEFFGruesze aus Koeln" + lineEnd, false)},
         {"UTF-16 BE", test::utf16Bytes(u"\uFEFF\u00C4rger\n", true),
@@ -169,6 +174,27 @@ TEST_F(LongOptions, APipelineGetsTheConvertedTextAlone) {
         }
     }
     EXPECT_EQ(entries(), 0U);
+}
+
+// Standard input is decided as a file of the same bytes is, also where the first character
+// beyond ASCII comes after the first read block.
+TEST_F(LongOptions, StandardInputGivesWhatAFileOfTheSameBytesGives) {
+    const std::string asciiLines(100, '\n');
+    const std::string longLine = std::string(200'000, 'a') + "\n";
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {asciiLines + "Gr\xC3\xBC\xC3\x9F" + "e\n", asciiLines + "Gruesze\n"},
+        {asciiLines + "Gr\xFC\xDF" + "e\n", asciiLines + "Gruesze\n"},
+        {longLine + "\xC3\xA4\n", longLine + "ae\n"},
+    };
+    for (const auto& [text, converted] : cases) {
+        file("brief.txt", text);
+        const test::ProcessResult fromFile = run({"--eingabe=brief.txt", "--ausgabe=-"});
+        const test::ProcessResult fromPipe = runWithInput({"--eingabe=-", "--ausgabe=-"}, text);
+        EXPECT_EQ(fromPipe.out, test::inTextMode(converted));
+        EXPECT_EQ(fromPipe.out, fromFile.out);
+        EXPECT_EQ(fromPipe.status, 0);
+        EXPECT_EQ(fromFile.status, 0);
+    }
 }
 
 // "-" one way at a time: standard input into UmlOhne.TXT with the report, and UmlMit.TXT onto
