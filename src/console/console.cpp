@@ -33,13 +33,6 @@ void flush(Console& console) {
     console.out.flush();
 }
 
-void endLine(Console& console) {
-    write(console, '\n');
-    if (console.flushEveryLine) {
-        flush(console);
-    }
-}
-
 void writeError(Console& console, std::string_view message) {
     flush(console);
     writeIn(console.ownTextOnError, console.err, message);

@@ -145,8 +145,13 @@ inline void writeAddress(Console& console, const void* address) {
     writeNumber(console, reinterpret_cast<std::uintptr_t>(address), 16);
 }
 
-// Ends the console line.
-void endLine(Console& console);
+// Ends the console line. Inlined: the report ends a line for every line of a text.
+inline void endLine(Console& console) {
+    write(console, '\n');
+    if (console.flushEveryLine) [[unlikely]] {
+        flush(console);
+    }
+}
 
 // Writes a message to standard error, after flushing standard output.
 void writeError(Console& console, std::string_view message);
