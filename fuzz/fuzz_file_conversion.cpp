@@ -23,6 +23,7 @@
 
 #include "captured_console.h"
 #include "convert/file_converter.h"
+#include "convert/text_encoding.h"
 #include "expect.h"
 #include "reference_walk.h"
 #include "support/failing_files.h"
@@ -203,6 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const FuzzedConversion fuzzed = fuzzedConversion(data, size);
+    // The reference reads Windows-1252 and UTF-8 alone; a text that begins with a byte-order
+    // mark is told UTF-16 or UTF-32 by the converter, and the tests and the walk's fuzz
+    // targets hold those.
+    if (ryk::encodingOfByteOrderMark(fuzzed.content)) {
+        return 0;
+    }
     const WorkFiles& files = workFiles();
     writeWholeFile(files.input, fuzzed.content);
     // The output of the previous input must not pass for this one's, and a file created in a
