@@ -1,7 +1,7 @@
 // Writes the benchmark's input files: a corpus of German-like Windows-1252 text, a single
 // line made of umlauts only, many small text files for directory mode, a slice of whole
-// lines cut from the front of a corpus, or a text of the same kind of lines in ASCII alone. Every
-// mode is seeded, so its output never changes.
+// lines cut from the front of a corpus, a text of the same kind of lines in ASCII alone, or a
+// word list of short lines. Every mode is seeded, so its output never changes.
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +22,7 @@ constexpr std::uint64_t corpusSeed = 1252;
 constexpr std::uint64_t denseSeed = 1253;
 constexpr std::uint64_t filesSeed = 1254;
 constexpr std::uint64_t asciiSeed = 1255;
+constexpr std::uint64_t wordListSeed = 1256;
 
 constexpr std::size_t defaultCorpusLines = 1'500'000;
 constexpr std::size_t defaultFileCount = 5'000;
@@ -35,7 +36,10 @@ constexpr std::string_view usage =
     "                                              most BYTES long (5000, 16384 by default)\n"
     "       make_corpus slice BYTES IN OUT         the whole lines within the first BYTES of IN\n"
     "       make_corpus ascii BYTES OUT            corpus-like lines of words without umlauts,\n"
-    "                                              whole lines up to BYTES\n";
+    "                                              whole lines up to BYTES\n"
+    "       make_corpus words COUNT OUT            a word list of COUNT lines shaped like\n"
+    "                                              ngerman: 13 bytes a line, one umlaut in\n"
+    "                                              57 bytes of UTF-8\n";
 
 struct FileCloser {
     void operator()(std::FILE* file) const noexcept { std::fclose(file); }
@@ -134,6 +138,34 @@ void writeAsciiText(const std::filesystem::path& path, std::size_t byteLimit) {
     writer.close();
 }
 
+// A word of 5 to 19 letters, 12 on average, the first a capital one time in three, every
+// letter one of the seven replaced characters one time in 52: with its line feed a line of
+// 13 bytes, and one umlaut in 57 bytes once the list is in UTF-8, as in Debian's ngerman.
+void appendListWord(Random& random, std::string& text) {
+    constexpr std::size_t umlautOneIn = 52;
+    constexpr std::size_t letters = 26;
+    const std::size_t length = 5 + random.below(8) + random.below(8);
+    const bool capital = random.below(3) == 0;
+    for (std::size_t at = 0; at < length; ++at) {
+        if (random.below(umlautOneIn) == 0) {
+            text += ryk::bench::replacedBytes[random.below(ryk::bench::replacedBytes.size())];
+        } else {
+            text += static_cast<char>((at == 0 && capital ? 'A' : 'a') + random.below(letters));
+        }
+    }
+    text += '\n';
+}
+
+void writeWordList(const std::filesystem::path& path, std::size_t wordCount) {
+    Random random(wordListSeed);
+    BlockWriter writer(path);
+    for (std::size_t word = 0; word < wordCount; ++word) {
+        appendListWord(random, writer.block());
+        writer.drainIfFull();
+    }
+    writer.close();
+}
+
 std::string numberedName(std::size_t number, std::size_t count) {
     const std::size_t width = std::to_string(count - 1).size();
     std::string digits = std::to_string(number);
@@ -198,6 +230,8 @@ bool runMode(const std::vector<std::string_view>& arguments) {
         writeSlice(parseCount(arguments[1]), arguments[2], arguments[3]);
     } else if (mode == "ascii" && count == 3) {
         writeAsciiText(arguments[2], parseCount(arguments[1]));
+    } else if (mode == "words" && count == 3) {
+        writeWordList(arguments[2], parseCount(arguments[1]));
     } else {
         return false;
     }

@@ -36,13 +36,6 @@ void flush(Console& console) {
     console.out.flush();
 }
 
-void endLine(Console& console) {
-    write(console, '\n');
-    if (console.flushEveryLine) {
-        flush(console);
-    }
-}
-
 void writeError(Console& console, std::string_view message) {
     flush(console);
     if (console.quiet) {

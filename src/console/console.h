@@ -148,8 +148,13 @@ inline void writeAddress(Console& console, const void* address) {
     writeNumber(console, reinterpret_cast<std::uintptr_t>(address), 16);
 }
 
-// Ends the console line.
-void endLine(Console& console);
+// Ends the console line. Inlined: the report ends a line for every line of a text.
+inline void endLine(Console& console) {
+    write(console, '\n');
+    if (console.flushEveryLine) [[unlikely]] {
+        flush(console);
+    }
+}
 
 // Writes a message to standard error, after flushing standard output; in a quiet run as a
 // line of its own.

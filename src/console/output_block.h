@@ -72,6 +72,37 @@ inline char* placePadded(char* at, const PaddedText<Capacity>& text) {
     return at + text.size;
 }
 
+// Copies count bytes in fixed-size copies of 16 bytes, the last of them overlapping the one
+// before, or in two overlapping copies of a power of two when count is shorter: the lines
+// and texts of the report are mostly short, and a call of memcpy would cost more than the
+// copy. Longer texts go to memcpy.
+inline void copyText(char* to, const char* from, std::size_t count) {
+    constexpr std::size_t chunk = 16;
+    constexpr std::size_t longestCopiedInChunks = 8 * chunk;
+    const auto copyEnds = [&]<std::size_t Size>() {
+        std::memcpy(to, from, Size);
+        std::memcpy(to + count - Size, from + count - Size, Size);
+    };
+    if (count >= chunk) {
+        if (count > longestCopiedInChunks) {
+            std::memcpy(to, from, count);
+            return;
+        }
+        for (std::size_t at = 0; at + chunk < count; at += chunk) {
+            std::memcpy(to + at, from + at, chunk);
+        }
+        std::memcpy(to + count - chunk, from + count - chunk, chunk);
+    } else if (count >= 8) {
+        copyEnds.operator()<8>();
+    } else if (count >= 4) {
+        copyEnds.operator()<4>();
+    } else if (count != 0) {
+        to[0] = from[0];
+        to[count / 2] = from[count / 2];
+        to[count - 1] = from[count - 1];
+    }
+}
+
 // Collects text, or hands it on directly when it is a block or more; the caller commits.
 template <typename HandOn>
 inline void collectOrHandOn(OutputBlock& block, std::string_view text, HandOn handOn) {
@@ -79,7 +110,7 @@ inline void collectOrHandOn(OutputBlock& block, std::string_view text, HandOn ha
         drain(block, handOn);
         handOn(text);
     } else {
-        text.copy(roomFor(block), text.size());  // not memcpy: an empty view may have no data
+        copyText(roomFor(block), text.data(), text.size());
         block.used += text.size();
     }
 }

@@ -117,12 +117,17 @@ void countLine(LineNumber& number) {
 constexpr std::string_view lengthOpening = "(";
 constexpr std::string_view lengthClosing = "): ";
 
-// The line number, copied whole, and the line's length between its brackets are placed
-// from one roomFor.
+constexpr std::string_view lineClosing = ": ";
+
+// A line this long or shorter is placed with its number and length, from one roomFor.
+constexpr std::size_t shortLine = 128;
+
+// The line number, copied whole, the line's length between its brackets, and a short line
+// with its closing are placed from one roomFor.
 static_assert(sizeof(LineNumber::digits) + lengthOpening.size() + numberRoom +
-                      lengthClosing.size() <=
+                      lengthClosing.size() + shortLine + lineClosing.size() <=
                   outputRoomLimit,
-              "a line's number and length must fit the room of roomFor");
+              "a line's number and length and a short line must fit the room of roomFor");
 
 // Writes the report of a line as read: its number, its length and its text. Inlined: it is
 // the same few stores for every line.
@@ -133,8 +138,14 @@ static_assert(sizeof(LineNumber::digits) + lengthOpening.size() + numberRoom +
     std::memcpy(at, number.digits.data(), number.digits.size());
     at = placeText(at + number.length, lengthOpening);
     at = placeCount(at, length);
-    commit(console, placeText(at, lengthClosing));
-    write(console, line, ": ");
+    at = placeText(at, lengthClosing);
+    if (line.size() <= shortLine) [[likely]] {
+        copyText(at, line.data(), line.size());
+        commit(console, placeText(at + line.size(), lineClosing));
+        return;
+    }
+    commit(console, at);
+    write(console, line, lineClosing);
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";

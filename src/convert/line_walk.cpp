@@ -40,6 +40,22 @@ WalkedLine walkUtf16StepByStep(const LineWalk& walk, std::string_view line, Walk
     return {scratch.utf16Line, characters};
 }
 
+// Out of line, so that the engine's lines are handed on without setting up its frame.
+[[gnu::noinline]] WalkedLine walkLineStepByStep(const LineWalk& walk, std::string_view line,
+                                                WalkScratch& scratch) {
+    scratch.report.clear();
+    if (isUtf16(walk.encoding)) {
+        return walkUtf16StepByStep(walk, line, scratch);
+    }
+    return {walkStepByStep(line, tableOf(walk.encoding), walk.groupLimit, walk.kind, walk.encoding,
+                           scratch.line, scratch.spare, scratch.report),
+            reportedLength(line, walk.encoding)};
+}
+
+[[gnu::noinline]] void writeReportOfStepByStep(Console& console, const WalkScratch& scratch) {
+    write(console, scratch.report);
+}
+
 }  // namespace
 
 Piece pieceOf(std::initializer_list<std::string_view> parts) {
@@ -100,13 +116,7 @@ WalkedLine walkLine(const LineWalk& walk, std::string_view line, WalkScratch& sc
     if (walk.utf16BigEndian != nullptr) {
         return walkByEngine(*walk.utf16BigEndian, line, scratch);
     }
-    scratch.report.clear();
-    if (isUtf16(walk.encoding)) {
-        return walkUtf16StepByStep(walk, line, scratch);
-    }
-    return {walkStepByStep(line, tableOf(walk.encoding), walk.groupLimit, walk.kind, walk.encoding,
-                           scratch.line, scratch.spare, scratch.report),
-            reportedLength(line, walk.encoding)};
+    return walkLineStepByStep(walk, line, scratch);
 }
 
 void reportHits(Console& console, const LineWalk& walk, std::string_view line,
@@ -120,7 +130,7 @@ void reportHits(Console& console, const LineWalk& walk, std::string_view line,
     } else if (walk.utf16BigEndian != nullptr) {
         reportByEngine(console, *walk.utf16BigEndian, line, scratch);
     } else {
-        write(console, scratch.report);
+        writeReportOfStepByStep(console, scratch);
     }
 }
 

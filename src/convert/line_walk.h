@@ -40,6 +40,7 @@ struct WalkScratch {
     std::unique_ptr<std::uint8_t[]> hitForms;
     // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
     std::array<std::uint32_t, replacementGroupCount> hitCount{};  // by group
+    std::uint32_t groupsHit = 0;  // a bit for every group with a hit, of a line of a bucket
 };
 
 // The engine's walk of the lines of a text, prepared for its encoding (walk_engine.h).

@@ -35,6 +35,9 @@ struct Utf16Policy {
     static constexpr const ReplacementTableArray& reportTable = Utf8ReplacementTable;
     static constexpr TextEncoding reportEncoding = TextEncoding::utf8;
     static constexpr std::size_t formCount = 2;
+    // A target is a text of the table in code units of two bytes, at most two register
+    // copies.
+    static constexpr std::size_t targetRoom = 2 * registerCopySize;
     static constexpr std::size_t largestMarkCount = 2;
     static constexpr std::size_t unitSize = 2;
 
@@ -191,6 +194,9 @@ struct Utf16Policy {
     static std::size_t charactersOf(const LineCursor& cursor) {
         return cursor.size / unitSize - cursor.notCounted + cursor.size % unitSize;
     }
+
+    // A line's bytes tell nothing of its code units without a look at each of them.
+    static bool holdsNoSource(const Index& /*index*/, std::string_view /*line*/) { return false; }
 };
 
 static_assert(EncodingPolicy<Utf16Policy<false>>);

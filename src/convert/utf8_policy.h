@@ -58,6 +58,8 @@ struct Utf8Policy {
     static constexpr const ReplacementTableArray& reportTable = table;
     static constexpr TextEncoding reportEncoding = encoding;
     static constexpr std::size_t formCount = 2;
+    // A target is a text of the table, at most one register copy.
+    static constexpr std::size_t targetRoom = registerCopySize;
     static constexpr std::size_t largestMarkCount = 2;
     static constexpr std::size_t largestPlace = UINT8_MAX;  // what a LeadEntry holds
 
@@ -308,6 +310,13 @@ struct Utf8Policy {
 
     static std::size_t charactersOf(const LineCursor& cursor) {
         return cursor.size - cursor.notCounted;
+    }
+
+    // A line of ASCII alone holds no source: every source has a character of two or more
+    // bytes.
+    [[gnu::always_inline]] static bool holdsNoSource(const Index& /*index*/,
+                                                     std::string_view line) {
+        return allBelow0x80(reinterpret_cast<const unsigned char*>(line.data()), line.size());
     }
 };
 

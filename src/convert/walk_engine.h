@@ -12,22 +12,34 @@
 // it (the growth lanes: a hit grows the line for its own group and the later ones, not yet
 // for the earlier ones), so that one pass finds every hit's position.
 //
+// Most lines of a text hold no source at all: a word list, a letter, a manual page. The
+// policy tells such a line from one look at its bytes, sixteen at a time (byte_words.h), and
+// the engine passes it on as it is, with a report of one copy: the backspaces of all its
+// groups, which find nothing.
+//
 // A line of at most bucketLineLimit bytes is walked in one pass that builds the rewritten
-// line and keeps the positions of the hits in a bucket per group; its report is written
-// from the buckets. A longer line, which the buckets cannot take, is walked in a pass that
-// counts the hits and sizes the rewritten line, one that builds it, and when the report is
-// written one pass per group that reports that group's hits: nothing is held but the line
-// as read and its rewritten form.
+// line and keeps the positions of the hits in a bucket per group, and a bit for every group
+// that found something; its report is written from the buckets: the hits of the groups whose
+// bit is set, and between them the backspaces of the groups passed as one run of them,
+// counted from the number of source entries before each group. Every piece of the report
+// (a hit's " [source -> target], ") and every target is formatted once per walk and placed
+// as whole register copies; only a hit's position is formatted per hit. A longer line,
+// which the buckets cannot take, is walked in a pass that counts the hits and sizes the
+// rewritten line, one that builds it, and when the report is written one pass per group that
+// reports that group's hits: nothing is held but the line as read and its rewritten form.
+// The passes and the reports of the lines with hits are out of line, each of its own, so
+// that the common case is handed on without setting up their frames.
 //
 // What differs between encodings is a policy (EncodingPolicy below): its table and what the
 // report shows of it (a UTF-16 text's report is UTF-8), how many forms a source has, which
-// groups' sources it can find, how it finds the hits of a line a word of eight bytes at a
-// time, and how it counts characters. The engine is prepared once for every group limit and
-// kind of target, when first asked for.
+// groups' sources it can find, how it tells a line that holds none, how it finds the hits
+// of a line a word of eight bytes at a time, and how it counts characters. The engine is
+// prepared once for every group limit and kind of target, when first asked for.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +49,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "console/console.h"
@@ -69,10 +82,6 @@ Piece pieceOf(std::initializer_list<std::string_view> parts);
 
 inline constexpr std::string_view hitOpening = "\n- an Position ";
 
-// A hit's report is placed from one roomFor: the opening, the position and a whole piece.
-static_assert(hitOpening.size() + numberRoom + Piece::capacity <= outputRoomLimit,
-              "a hit's report must fit the room of roomFor");
-
 // Places "\n- an Position <position> [source -> target], " and returns its end.
 [[gnu::always_inline]] inline char* placeHit(char* at, std::size_t position,
                                              const Piece& reportEnd) {
@@ -81,6 +90,41 @@ static_assert(hitOpening.size() + numberRoom + Piece::capacity <= outputRoomLimi
     return placePadded(at, reportEnd);
 }
 
+// Each source entry of a group writes one backspace into the report when the group finds
+// nothing and two when it finds something. The backspaces of the groups between two groups
+// that find something, and of a line without a hit, are one run, placed from a row of
+// backspaces longer than any run: two for every entry of a table.
+inline constexpr std::size_t backspaceRowSize = 2 * std::tuple_size_v<ReplacementTableArray>;
+inline constexpr std::array<char, backspaceRowSize> backspaceRow = [] {
+    std::array<char, backspaceRowSize> row{};
+    row.fill('\b');
+    return row;
+}();
+static_assert(backspaceRowSize <= outputRoomLimit, "a run of backspaces must fit roomFor");
+
+// A run as long as that of a line without a hit under the limit 7, and more, is one copy.
+inline constexpr std::size_t shortBackspaceRun = 2 * registerCopySize;
+
+// A run of backspaces and a hit's report are placed from one roomFor: the run, the opening,
+// the position and a whole piece.
+static_assert(backspaceRowSize + hitOpening.size() + numberRoom + Piece::capacity <=
+                  outputRoomLimit,
+              "a run of backspaces and a hit's report must fit the room of roomFor");
+
+// Places count backspaces, at most a row of them, and returns their end.
+[[gnu::always_inline]] inline char* placeBackspaces(char* at, std::size_t count) {
+    std::memcpy(at, backspaceRow.data(), shortBackspaceRun);
+    if (count > shortBackspaceRun) [[unlikely]] {
+        std::memcpy(at, backspaceRow.data(), backspaceRowSize);
+    }
+    return at + count;
+}
+
+// The most room a target takes in a rewritten line: a text of a table, twice as long in
+// UTF-16, in whole register copies.
+inline constexpr std::size_t largestTargetRoom =
+    (2 * replacementTextCapacity + registerCopySize - 1) / registerCopySize * registerCopySize;
+
 // The longest line whose hits go into the buckets; a longer line is walked without them.
 inline constexpr std::size_t bucketLineLimit = std::size_t{1} << 16;
 
@@ -88,7 +132,7 @@ inline constexpr std::size_t bucketLineLimit = std::size_t{1} << 16;
 // has at most as many hits in a group as bytes.
 inline constexpr std::size_t bucketSize = bucketLineLimit;
 
-static_assert(bucketLineLimit * (Piece::capacity + 1) <= UINT32_MAX,
+static_assert(bucketLineLimit * (largestTargetRoom + 1) <= UINT32_MAX,
               "a kept hit's position must fit its 32 bits");
 
 inline constexpr auto largestGroupCount = static_cast<std::size_t>(replacementGroupCount);
@@ -141,13 +185,15 @@ struct HitTaker {
 // What the engine needs of an encoding: the encoding, its table, the table at whose places
 // the report finds what it shows of the entries and the encoding the report is in (the
 // encoding's own, but UTF-8 for UTF-16), how many forms a source has (one, or two for a
-// letter precomposed and decomposed). Index is what finds the
-// sources' forms in a line, built group by group: takeGroup adds the forms of the group at
-// place (the targets of the earlier groups given) or tells that the engine cannot take the
-// group; finishIndex ends the building, false when the engine cannot take the table.
-// forEachHit hands every hit of the line at cursor (its in and size set) to take, in the
-// order of the line, and counts on the way what charactersOf needs to give the line's
-// characters.
+// letter precomposed and decomposed), the room a target takes in the rewritten line (its
+// longest, in whole register copies). Index is what finds the sources' forms in a line,
+// built group by group: takeGroup adds the forms of the group at place (the targets of the
+// earlier groups given) or tells that the engine cannot take the group; finishIndex ends
+// the building, false when the engine cannot take the table. forEachHit hands every hit of
+// the line at cursor (its in and size set) to take, in the order of the line, and counts on
+// the way what charactersOf needs to give the line's characters. holdsNoSource tells, from
+// a look at the line's bytes a block at a time, that a line surely holds no source and that
+// each of its bytes is a character.
 template <typename Policy>
 concept EncodingPolicy = requires(typename Policy::Index& index,
                                   const typename Policy::Index& found, const SourceForms& forms,
@@ -159,25 +205,26 @@ concept EncodingPolicy = requires(typename Policy::Index& index,
     requires std::same_as<decltype(Policy::reportTable), const ReplacementTableArray&>;
     requires std::same_as<decltype(Policy::reportEncoding), const TextEncoding>;
     requires Policy::formCount >= 1 && Policy::formCount <= largestFormCount;
+    requires Policy::targetRoom % registerCopySize == 0;
     { Policy::takeGroup(index, forms, place, earlierTargets) } -> std::same_as<bool>;
     { Policy::finishIndex(index) } -> std::same_as<bool>;
     { Policy::forEachHit(found, cursor, take) } -> std::same_as<void>;
     { Policy::charactersOf(passed) } -> std::same_as<std::size_t>;
+    { Policy::holdsNoSource(found, std::string_view{}) } -> std::same_as<bool>;
 };
 
 // ---- Preparation --------------------------------------------------------------------
 
-template <std::size_t FormCount>
+template <typename Policy>
 struct EngineGroup {
-    Piece target;
-    std::array<Piece, FormCount> reportEnd;  // " [form -> target], ", by form
+    static constexpr std::size_t formCount = Policy::formCount;
+    PaddedText<Policy::targetRoom> target;
+    std::array<Piece, formCount> reportEnd;  // " [form -> target], ", by form
     // What a hit of each form adds to the growth that each group sees: its growth for
     // itself and every later group, nothing for the earlier ones. Unsigned, so that a
     // target shorter than its source grows the line by a negative amount that the
     // additions still get right.
-    std::array<std::array<std::uint32_t, allLanes>, FormCount> growthFor{};
-    Piece missed;  // the backspaces of its sources when it finds nothing
-    Piece found;   // and when it finds something
+    std::array<std::array<std::uint32_t, allLanes>, formCount> growthFor{};
 };
 
 template <typename Policy>
@@ -186,12 +233,13 @@ struct PreparedWalk {
     bool usable = true;
     std::size_t longestTarget = 1;
     typename Policy::Index index{};
-    std::array<EngineGroup<Policy::formCount>, largestGroupCount> groups{};
+    std::array<EngineGroup<Policy>, largestGroupCount> groups{};
     std::size_t groupCount = 0;
+    // The source entries of the groups before each group, and of all of them at
+    // groupCount: the backspaces of the groups that find nothing, counted at once, and
+    // those of each group.
+    std::array<std::uint32_t, allLanes> sourcesBefore{};
 };
-
-// Two backspaces per source of a group when it finds something, fitting a piece.
-inline bool backspacesFit(std::size_t sources) { return 2 * sources <= Piece::capacity; }
 
 // The group of the table whose plain entry is at plainEntry as the place-th group of walk;
 // false when the engine cannot take it.
@@ -210,15 +258,17 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
     }
     const SourceForms forms{source.text, source.decomposed};
     const std::size_t place = walk.groupCount;
-    if (!backspacesFit(sources) || !Policy::takeGroup(walk.index, forms, place, earlierTargets)) {
+    if (target.size() > Policy::targetRoom ||
+        !Policy::takeGroup(walk.index, forms, place, earlierTargets)) {
         return false;
     }
     const ReplacementTableArray& shown = Policy::reportTable;
     const std::string_view shownTarget = shown.at(plainEntry + indexOf(kind)).text;
     const ReplacementEntry& shownSource = shown.at(plainEntry + targetKinds.size());
     const SourceForms shownForms{shownSource.text, shownSource.decomposed};
-    EngineGroup<Policy::formCount>& group = walk.groups.at(place);
-    group.target = pieceOf({target});
+    EngineGroup<Policy>& group = walk.groups.at(place);
+    target.copy(group.target.bytes.data(), target.size());
+    group.target.size = target.size();
     for (std::size_t form = 0; form < Policy::formCount; ++form) {
         group.reportEnd.at(form) = pieceOf(
             {reportEndOpening, shownForms.at(form), reportEndArrow, shownTarget, reportEndClosing});
@@ -228,11 +278,11 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
         std::fill(group.growthFor.at(form).begin() + static_cast<std::ptrdiff_t>(place),
                   group.growthFor.at(form).end(), growth);
     }
-    group.missed = pieceOf({std::string(sources, '\b')});
-    group.found = pieceOf({std::string(2 * sources, '\b')});
     walk.longestTarget = std::max(walk.longestTarget, target.size());
     earlierTargets.push_back(target);
     ++walk.groupCount;
+    walk.sourcesBefore.at(walk.groupCount) =
+        walk.sourcesBefore.at(place) + static_cast<std::uint32_t>(sources);
     return true;
 }
 
@@ -282,29 +332,31 @@ template <EncodingPolicy Policy>
 }
 
 // The hits of a pass as they are kept: for group g hitCount[g] of them from g * bucketSize
-// on, and for every group the growth that the hits so far have added as it sees it.
+// on, and for every group the growth that the hits so far have added as it sees it. Lanes:
+// how many groups' growth to keep up to date, a fixed number so that it is a few vector
+// additions.
+template <std::size_t Lanes>
 struct KeptHits {
     std::uint32_t* positions = nullptr;
     std::uint8_t* forms = nullptr;  // none where a source has one form
     std::array<std::uint32_t, largestGroupCount>& hitCount;
-    std::array<std::uint32_t, allLanes> growthUpTo{};
+    std::array<std::uint32_t, Lanes> growthUpTo{};
+    std::uint32_t groupsHit = 0;  // a bit for every group that found something
 };
 
-// Lanes: how many groups' growth to keep up to date, a fixed number so that it is a few
-// vector additions.
-template <std::size_t Lanes, std::size_t FormCount>
-[[gnu::always_inline]] inline void keepHit(KeptHits& kept, LineCursor& cursor,
-                                           const EngineGroup<FormCount>& group,
-                                           const LineHit& hit) {
+template <typename Policy, std::size_t Lanes>
+[[gnu::always_inline]] inline void keepHit(KeptHits<Lanes>& kept, LineCursor& cursor,
+                                           const EngineGroup<Policy>& group, const LineHit& hit) {
     copyStretch(cursor, hit.start);
     cursor.out = placePadded(cursor.out, group.target);
     cursor.copied = hit.end;
     // Its position in the line as its group sees it: earlier hits of later groups have not
     // been made yet.
+    kept.groupsHit |= std::uint32_t{1} << hit.group;
     const std::size_t place = hit.group * bucketSize + kept.hitCount[hit.group]++;
     kept.positions[place] =
         static_cast<std::uint32_t>(hit.charactersBefore + kept.growthUpTo[hit.group] + 1);
-    if constexpr (FormCount > 1) {
+    if constexpr (Policy::formCount > 1) {
         kept.forms[place] = static_cast<std::uint8_t>(hit.form);
     }
     for (std::size_t lane = 0; lane < Lanes; ++lane) {
@@ -317,12 +369,19 @@ template <std::size_t Lanes, std::size_t FormCount>
 template <EncodingPolicy Policy, std::size_t Lanes>
 struct HitKeeper {
     const PreparedWalk<Policy>& walk;
-    KeptHits& kept;
+    KeptHits<Lanes>& kept;
 
     [[gnu::always_inline]] void operator()(LineCursor& at, const LineHit& hit) const {
-        keepHit<Lanes>(kept, at, walk.groups[hit.group], hit);
+        keepHit(kept, at, walk.groups[hit.group], hit);
     }
 };
+
+// Only the groups that found something in the last line have counted hits.
+[[gnu::always_inline]] inline void clearHitCounts(WalkScratch& scratch) {
+    for (std::uint32_t rest = scratch.groupsHit; rest != 0; rest &= rest - 1) {
+        scratch.hitCount[static_cast<std::size_t>(std::countr_zero(rest))] = 0;
+    }
+}
 
 // The cursor and the growth lanes are the pass's own, so that no store through the
 // rewritten line can change them and the lanes stay in vector registers.
@@ -330,16 +389,17 @@ template <EncodingPolicy Policy, std::size_t Lanes>
 [[gnu::always_inline]] inline void passOverLine(const PreparedWalk<Policy>& walk,
                                                 LineCursor& passed, WalkScratch& scratch) {
     LineCursor cursor = passed;
-    scratch.hitCount = {};
-    KeptHits kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount};
+    clearHitCounts(scratch);
+    KeptHits<Lanes> kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount};
     Policy::forEachHit(walk.index, cursor, HitKeeper<Policy, Lanes>{walk, kept});
+    scratch.groupsHit = kept.groupsHit;
     passed = cursor;
 }
 
 // Room for a line of lineSize bytes in which every byte may become the longest target,
 // with the padding of the last target and of the last stretch behind it.
 inline char* roomForHits(WalkScratch& scratch, std::size_t lineSize, std::size_t longestTarget) {
-    const std::size_t room = lineSize * longestTarget + Piece::capacity + registerCopySize;
+    const std::size_t room = lineSize * longestTarget + largestTargetRoom + registerCopySize;
     if (scratch.line.size() < room) {
         scratch.line.resize(room);
     }
@@ -378,37 +438,39 @@ template <EncodingPolicy Policy>
     return {{scratch.line.data(), static_cast<std::size_t>(end - scratch.line.data())}, characters};
 }
 
-// The hits of each group in turn, then its backspaces. The write position stays in a
-// register; the console learns it when a block is full.
+// The hits of the groups that found something, each group's after the backspaces of the
+// groups before it, then the backspaces of the rest: a line without a hit is one run of
+// backspaces. The write position stays in a register; the console learns it when a block is
+// full. Out of line, as the pass is.
 template <EncodingPolicy Policy>
-[[gnu::always_inline]] inline void reportKeptHits(Console& console,
-                                                  const PreparedWalk<Policy>& walk,
-                                                  const WalkScratch& scratch) {
+[[gnu::noinline]] void reportKeptHits(Console& console, const PreparedWalk<Policy>& walk,
+                                      const WalkScratch& scratch) {
     char* at = roomFor(console);
     char* const end = blockEnd(console);
-    const auto keepInBlock = [&] {
-        if (at >= end) {
-            commit(console, at);
-            at = roomFor(console);
-        }
-    };
     // Taken once: a store through at could change them, as far as the compiler knows.
     const std::uint32_t* const positions = scratch.hitPositions.get();
     const std::uint8_t* const forms = scratch.hitForms.get();
-    const std::size_t groupCount = walk.groupCount;
-    for (std::size_t group = 0; group < groupCount; ++group) {
-        const EngineGroup<Policy::formCount>& current = walk.groups[group];
+    const std::uint32_t* const sourcesBefore = walk.sourcesBefore.data();
+    std::size_t backspaces = 0;
+    std::size_t passed = 0;  // the groups whose backspaces are counted
+    for (std::uint32_t rest = scratch.groupsHit; rest != 0; rest &= rest - 1) {
+        const auto group = static_cast<std::size_t>(std::countr_zero(rest));
+        at = placeBackspaces(at, backspaces + sourcesBefore[group] - sourcesBefore[passed]);
+        const Piece* const reportEnds = walk.groups[group].reportEnd.data();
         const std::size_t first = group * bucketSize;
         const std::size_t last = first + scratch.hitCount[group];
         for (std::size_t hit = first; hit != last; ++hit) {
-            const std::size_t form = Policy::formCount > 1 ? forms[hit] : 0;
-            at = placeHit(at, positions[hit], current.reportEnd[form]);
-            keepInBlock();
+            at = placeHit(at, positions[hit], reportEnds[Policy::formCount > 1 ? forms[hit] : 0]);
+            if (at >= end) [[unlikely]] {
+                commit(console, at);
+                at = roomFor(console);
+            }
         }
-        at = placePadded(at, last != first ? current.found : current.missed);
-        keepInBlock();
+        passed = group + 1;
+        backspaces = 2 * std::size_t{sourcesBefore[passed] - sourcesBefore[group]};
     }
-    commit(console, at);
+    commit(console, placeBackspaces(
+                        at, backspaces + sourcesBefore[walk.groupCount] - sourcesBefore[passed]));
 }
 
 // ---- Lines longer than a bucket -----------------------------------------------------
@@ -421,8 +483,10 @@ std::array<std::size_t, 2> countHits(const PreparedWalk<Policy>& walk, std::stri
     scratch.hitCount = {};
     std::size_t rewrittenSize = line.size();
     LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size()};
+    scratch.groupsHit = 0;
     Policy::forEachHit(walk.index, cursor, [&](LineCursor& /*at*/, const LineHit& hit) {
         ++scratch.hitCount[hit.group];
+        scratch.groupsHit |= std::uint32_t{1} << hit.group;
         rewrittenSize += walk.groups[hit.group].target.size - (hit.end - hit.start);
     });
     return {rewrittenSize, Policy::charactersOf(cursor)};
@@ -432,13 +496,13 @@ std::array<std::size_t, 2> countHits(const PreparedWalk<Policy>& walk, std::stri
 // it is too small, so that the room of a shorter line and the new room are never held at
 // once.
 template <EncodingPolicy Policy>
-WalkedLine walkLongLine(const PreparedWalk<Policy>& walk, std::string_view line,
-                        WalkScratch& scratch) {
+[[gnu::noinline]] WalkedLine walkLongLine(const PreparedWalk<Policy>& walk, std::string_view line,
+                                          WalkScratch& scratch) {
     const auto [rewrittenSize, characters] = countHits(walk, line, scratch);
-    if (std::ranges::all_of(scratch.hitCount, [](std::uint32_t count) { return count == 0; })) {
+    if (scratch.groupsHit == 0) {
         return {line, characters};
     }
-    const std::size_t room = rewrittenSize + Piece::capacity + registerCopySize;
+    const std::size_t room = rewrittenSize + largestTargetRoom + registerCopySize;
     if (scratch.line.size() < room) {
         scratch.line.clear();
         scratch.line.shrink_to_fit();
@@ -461,7 +525,7 @@ WalkedLine walkLongLine(const PreparedWalk<Policy>& walk, std::string_view line,
 template <EncodingPolicy Policy>
 void reportGroupOfLongLine(Console& console, const PreparedWalk<Policy>& walk, std::size_t group,
                            std::string_view line, bool found) {
-    const EngineGroup<Policy::formCount>& current = walk.groups[group];
+    const EngineGroup<Policy>& current = walk.groups[group];
     // What a hit of each group and form adds to the positions this group sees,
     // sign-extended, so that a negative growth adds up in the width of a position.
     std::array<std::array<std::size_t, Policy::formCount>, largestGroupCount> growthOf{};
@@ -485,7 +549,17 @@ void reportGroupOfLongLine(Console& console, const PreparedWalk<Policy>& walk, s
         }
         growth += growthOf[hit.group][Policy::formCount > 1 ? hit.form : 0];
     });
-    commit(console, placePadded(at, found ? current.found : current.missed));
+    const std::size_t sources = walk.sourcesBefore[group + 1] - walk.sourcesBefore[group];
+    commit(console, placeBackspaces(at, (found ? 2 : 1) * sources));
+}
+
+// Out of line, so that the report of a short line keeps the registers for itself.
+template <EncodingPolicy Policy>
+[[gnu::noinline]] void reportLongLine(Console& console, const PreparedWalk<Policy>& walk,
+                                      std::string_view line, const WalkScratch& scratch) {
+    for (std::size_t group = 0; group < walk.groupCount; ++group) {
+        reportGroupOfLongLine(console, walk, group, line, scratch.hitCount[group] != 0);
+    }
 }
 
 // ---- The engine's entries -----------------------------------------------------------
@@ -497,29 +571,37 @@ const PreparedWalk<Policy>* engineWalkFor(int groupLimit, TargetKind kind) {
     return walk.usable ? &walk : nullptr;
 }
 
-// The engine's walkLine.
+// The engine's walkLine. A line that surely holds no source, the common case, costs the look
+// at its bytes.
 template <EncodingPolicy Policy>
 [[gnu::always_inline]] inline WalkedLine walkByEngine(const PreparedWalk<Policy>& walk,
                                                       std::string_view line, WalkScratch& scratch) {
+    if (Policy::holdsNoSource(walk.index, line)) {
+        clearHitCounts(scratch);
+        scratch.groupsHit = 0;
+        return {line, line.size()};
+    }
     if (line.size() <= bucketLineLimit) [[likely]] {
         return walkShortLine(walk, line, scratch);
     }
     return walkLongLine(walk, line, scratch);
 }
 
-// The engine's reportHits.
+// The engine's reportHits. The report of a line without a hit is one run of backspaces.
 template <EncodingPolicy Policy>
 [[gnu::always_inline]] inline void reportByEngine(Console& console,
                                                   const PreparedWalk<Policy>& walk,
                                                   std::string_view line,
                                                   const WalkScratch& scratch) {
+    if (scratch.groupsHit == 0) {
+        commit(console, placeBackspaces(roomFor(console), walk.sourcesBefore[walk.groupCount]));
+        return;
+    }
     if (line.size() <= bucketLineLimit) [[likely]] {
         reportKeptHits(console, walk, scratch);
         return;
     }
-    for (std::size_t group = 0; group < walk.groupCount; ++group) {
-        reportGroupOfLongLine(console, walk, group, line, scratch.hitCount[group] != 0);
-    }
+    reportLongLine(console, walk, line, scratch);
 }
 
 }  // namespace ryk

@@ -27,6 +27,8 @@ struct Windows1252Policy {
     static constexpr const ReplacementTableArray& reportTable = table;
     static constexpr TextEncoding reportEncoding = encoding;
     static constexpr std::size_t formCount = 1;
+    // A target is a text of the table, at most one register copy.
+    static constexpr std::size_t targetRoom = registerCopySize;
 
     struct Index {
         std::array<MaybePlace, UCHAR_MAX + 1> groupOfByte{};
@@ -103,6 +105,12 @@ struct Windows1252Policy {
     }
 
     static std::size_t charactersOf(const LineCursor& cursor) { return cursor.size; }
+
+    // A line without a byte of 0x80 or more holds none of sources that are all such bytes.
+    [[gnu::always_inline]] static bool holdsNoSource(const Index& index, std::string_view line) {
+        return index.sourcesAreHighBytes &&
+               allBelow0x80(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+    }
 };
 
 static_assert(EncodingPolicy<Windows1252Policy>);

@@ -47,6 +47,21 @@ TEST(OutputBlock, CollectsShortTextsUntilABlockIsFull) {
     EXPECT_EQ(block.used, 0U);
 }
 
+// Short texts are copied in fixed-size pieces that overlap: every length, up to those that
+// go to memcpy, comes out whole, and nothing behind it is touched.
+TEST(OutputBlock, CopiesATextOfEveryLengthWhole) {
+    std::string source;
+    for (std::size_t at = 0; at < 300; ++at) {
+        source += static_cast<char>('A' + at % 26);
+    }
+    for (std::size_t count = 0; count <= source.size(); ++count) {
+        std::string target(source.size() + 1, '.');
+        copyText(target.data(), source.data(), count);
+        EXPECT_EQ(target, source.substr(0, count) + std::string(source.size() + 1 - count, '.'))
+            << "length " << count;
+    }
+}
+
 TEST(OutputBlock, HandsOnALongTextDirectlyAfterWhatWasCollected) {
     OutputBlock block;
     HandedOn handedOn;

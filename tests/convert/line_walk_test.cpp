@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "support/console_capture.h"
@@ -531,6 +532,35 @@ TEST(LineWalk, FindsAHitAtEveryPlaceAmongCharactersOfEveryLength) {
                         << testing::PrintToString(line);
                 }
             }
+        }
+    }
+}
+
+// A line whose bytes are all below 0x80 is passed with one look at its bytes, sixteen or
+// eight at a time, the last block overlapping the one before: a byte of 0x80 or more at any
+// place of a line of any length sends the line through the walk, whether it is a source or
+// not, and the walk then finds what the step-by-step walk finds. Between such lines, lines
+// of ASCII alone, whose report is every backspace of a group that finds nothing.
+TEST(LineWalk, ALineOfAnyLengthWithAByteOf0x80OrMoreAnywhereIsWalked) {
+    const std::array<std::pair<TextEncoding, std::vector<std::string_view>>, 2> highBytes{{
+        {TextEncoding::windows1252, {"\xF6", "\x80", "\xE9"}},
+        {TextEncoding::utf8, {smallO, smallODecomposed, "\xC3\xA9"}},
+    }};
+    for (const auto& [encoding, characters] : highBytes) {
+        for (const int groupLimit : {7, 19}) {
+            std::vector<std::string> lines;
+            for (std::size_t size = 0; size <= 70; ++size) {
+                lines.emplace_back(size, 'a');
+                for (std::size_t place = 0; place < size; ++place) {
+                    for (const std::string_view character : characters) {
+                        lines.push_back(std::string(place, 'b') + std::string(character) +
+                                        std::string(size - place - 1, 'c'));
+                    }
+                }
+            }
+            EXPECT_EQ(walkedLines(lineWalkFor(encoding, groupLimit, false), lines),
+                      walkedLines(stepByStepWalkFor(encoding, groupLimit, false), lines))
+                << "limit " << groupLimit;
         }
     }
 }
