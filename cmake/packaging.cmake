@@ -24,6 +24,7 @@ if(WIN32)
   set(RYK_LICENSE_TEXT_PLACE "LICENSE neben Ryk.exe")
 else()
   set(RYK_LICENSE_TEXT_PLACE "${CMAKE_INSTALL_FULL_DOCDIR}/copyright")
+  # The box's line "Lizenz: MIT, der Text in " leaves 47 of its 72 columns to the path.
   string(LENGTH "${RYK_LICENSE_TEXT_PLACE}" length)
   if(length GREATER 47 OR RYK_LICENSE_TEXT_PLACE MATCHES "[\"\\]")
     set(RYK_LICENSE_TEXT_PLACE "copyright bei der Dokumentation")
