@@ -3,6 +3,7 @@
 #pragma once
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,104 @@ inline std::uint64_t wordAt(const unsigned char* bytes) {
         word = swapped;
     }
     return word;
+}
+
+// A bit for each byte of a word whose bit 7 is set in highBits, the first byte in bit 0: the
+// high bits gathered into the top byte by one multiplication, each at its own place.
+inline std::uint32_t bitPerByte(std::uint64_t highBits) {
+    constexpr std::uint64_t gather = 0x0102040810204080U;
+    return static_cast<std::uint32_t>((((highBits & highBitOfEveryByte) >> 7U) * gather) >> 56U);
+}
+
+// The bytes whose marks one look gives: a vector register's.
+inline constexpr std::size_t markBlockSize = 16;
+
+// Fewer than eight bytes as a word, the first byte in the lowest bits, the rest zero: at
+// most two loads, which may overlap.
+inline std::uint64_t shortWordAt(const unsigned char* bytes, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count >= sizeof(std::uint32_t)) {
+            std::uint32_t first = 0;
+            std::uint32_t last = 0;
+            std::memcpy(&first, bytes, sizeof first);
+            std::memcpy(&last, bytes + count - sizeof last, sizeof last);
+            return first | (std::uint64_t{last} << (8U * (count - sizeof last)));
+        }
+    }
+    std::uint64_t word = 0;
+    for (std::size_t at = count; at-- > 0;) {
+        word = (word << 8U) | bytes[at];
+    }
+    return word;
+}
+
+// The marks of a line's bytes, a bit for each byte: Mark tells blockMarks, the bits of the
+// sixteen bytes from a place, and wordMarks, bit 7 of each byte of a word that it marks.
+template <typename Mark>
+concept ByteMark = requires(const unsigned char* bytes, std::uint64_t word) {
+    { Mark::blockMarks(bytes) } -> std::same_as<std::uint32_t>;
+    { Mark::wordMarks(word) } -> std::same_as<std::uint64_t>;
+};
+
+// The marks of sixteen bytes from their two words, where no vector register does it at once.
+template <typename Mark>
+inline std::uint32_t blockMarksOfWords(const unsigned char* bytes) {
+    return bitPerByte(Mark::wordMarks(wordAt(bytes))) |
+           (bitPerByte(Mark::wordMarks(wordAt(bytes + wordSize))) << wordSize);
+}
+
+// The bytes of 0x80 or more.
+struct HighBytes {
+    static std::uint32_t blockMarks(const unsigned char* bytes) {
+#if defined(__SSE2__)
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))));
+#else
+        return blockMarksOfWords<HighBytes>(bytes);
+#endif
+    }
+    static std::uint64_t wordMarks(std::uint64_t word) { return word & highBitOfEveryByte; }
+};
+
+// The marks of fewer than sixteen bytes, from one or two words that may overlap.
+template <ByteMark Mark>
+inline std::uint32_t shortMarks(const unsigned char* bytes, std::size_t count) {
+    if (count < wordSize) {
+        return bitPerByte(Mark::wordMarks(shortWordAt(bytes, count)));
+    }
+    return bitPerByte(Mark::wordMarks(wordAt(bytes))) |
+           (bitPerByte(Mark::wordMarks(wordAt(bytes + count - wordSize))) << (count - wordSize));
+}
+
+// Hands take the place of every marked byte of the count bytes from bytes, in order: a block
+// of sixteen at a time, the rest as the end of the last block, without the bytes taken
+// before, or, in fewer than sixteen bytes, from words. A lambda given as take is marked
+// __attribute__((always_inline)), the spelling GCC takes on a lambda, so that it is inlined
+// wherever it is called from here.
+template <ByteMark Mark, typename Take>
+[[gnu::always_inline]] inline void forEachMarkedByte(const unsigned char* bytes, std::size_t count,
+                                                     Take&& take) {
+    std::size_t start = 0;
+    for (; start + markBlockSize <= count; start += markBlockSize) {
+        for (std::uint32_t marks = Mark::blockMarks(bytes + start); marks != 0;
+             marks &= marks - 1) {
+            take(start + static_cast<std::size_t>(std::countr_zero(marks)));
+        }
+    }
+    if (start == count) {
+        return;
+    }
+    std::uint32_t marks = 0;
+    if (count >= markBlockSize) {
+        const std::size_t taken = start - (count - markBlockSize);
+        start = count - markBlockSize;
+        marks = Mark::blockMarks(bytes + start) >> taken << taken;
+    } else {
+        marks = shortMarks<Mark>(bytes, count);
+    }
+    for (; marks != 0; marks &= marks - 1) {
+        take(start + static_cast<std::size_t>(std::countr_zero(marks)));
+    }
 }
 
 // Whether every one of count bytes is below 0x80, ending at the first block that is not:

@@ -2,7 +2,7 @@
 //
 // A code unit is two bytes, and every source the engine takes is one code unit of U+0080
 // or more outside the surrogates, precomposed, or in the decomposed form an ASCII letter
-// and a mark of one such unit. The engine looks, four code units at a time, only at the
+// and a mark of one such unit. The engine looks, eight code units at a time, only at the
 // units of U+0080 or more: one table look-up by the unit finds its source or its mark. A
 // character is a code unit, less the second half of each surrogate pair; an odd last byte
 // is one character of its own, and no hit. What the report shows is UTF-8: the UTF-8 table
@@ -160,35 +160,44 @@ struct Utf16Policy {
         }
     }
 
-    // The bits of every code unit of a word that are set in a unit of U+0080 or more.
-    static constexpr std::uint64_t nonAsciiBits =
-        BigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
+    // The first byte of every code unit of U+0080 or more.
+    struct NonAsciiUnits {
+        // The bits of a code unit that are set in a unit of U+0080 or more, in the byte order.
+        static constexpr std::uint16_t nonAsciiBitsOfUnit = BigEndian ? 0x80FF : 0xFF80;
 
-    // The highest bit of every code unit of the word that is U+0080 or more.
-    [[gnu::always_inline]] static std::uint64_t nonAsciiUnitsOf(std::uint64_t word) {
-        constexpr std::uint64_t lowBitsOfEveryUnit = 0x7FFF7FFF7FFF7FFFU;
-        const std::uint64_t bits = word & nonAsciiBits;
-        return (((bits & lowBitsOfEveryUnit) + lowBitsOfEveryUnit) | bits) & ~lowBitsOfEveryUnit;
-    }
+        static std::uint32_t blockMarks(const unsigned char* bytes) {
+#if defined(__SSE2__)
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            const __m128i ascii = _mm_cmpeq_epi16(
+                _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(nonAsciiBitsOfUnit))),
+                _mm_setzero_si128());
+            constexpr std::uint32_t firstByteOfEveryUnit = 0x5555;
+            return ~static_cast<std::uint32_t>(_mm_movemask_epi8(ascii)) & firstByteOfEveryUnit;
+#else
+            return blockMarksOfWords<NonAsciiUnits>(bytes);
+#endif
+        }
 
-    // Whole words of four code units, then the units behind the last of them one by one.
+        // Bit 7 of the first byte of every unit of the word that is U+0080 or more: the
+        // unit's set bits carried into its highest bit, moved to its first byte.
+        static std::uint64_t wordMarks(std::uint64_t word) {
+            constexpr std::uint64_t nonAsciiBits = 0x0001000100010001U * nonAsciiBitsOfUnit;
+            constexpr std::uint64_t lowBitsOfEveryUnit = 0x7FFF7FFF7FFF7FFFU;
+            const std::uint64_t bits = word & nonAsciiBits;
+            const std::uint64_t highBitOfUnits =
+                (((bits & lowBitsOfEveryUnit) + lowBitsOfEveryUnit) | bits) & ~lowBitsOfEveryUnit;
+            return highBitOfUnits >> 8U;
+        }
+    };
+
+    // The code units, an odd last byte left out.
     template <typename Take>
     [[gnu::always_inline]] static void forEachHit(const Index& index, LineCursor& cursor,
                                                   Take&& take) {
-        const std::size_t size = cursor.size - cursor.size % unitSize;
-        std::size_t at = 0;
-        for (; at + wordSize <= size; at += wordSize) {
-            const std::uint64_t units = nonAsciiUnitsOf(wordAt(cursor.in + at));
-            for (std::uint64_t rest = units; rest != 0; rest &= rest - 1) {
-                takeUnit(index, cursor,
-                         at + static_cast<unsigned>(std::countr_zero(rest)) / 16 * unitSize, take);
-            }
-        }
-        for (; at < size; at += unitSize) {
-            if (unitAt(cursor.in + at) >= 0x80) {
-                takeUnit(index, cursor, at, take);
-            }
-        }
+        forEachMarkedByte<NonAsciiUnits>(
+            cursor.in, cursor.size - cursor.size % unitSize,
+            [&](std::size_t at)
+                __attribute__((always_inline)) { takeUnit(index, cursor, at, take); });
     }
 
     static std::size_t charactersOf(const LineCursor& cursor) {

@@ -2,7 +2,7 @@
 //
 // A character is its bytes less its continuation bytes, and every source the engine takes
 // is one character of two or more bytes, in its precomposed form, or in the decomposed
-// form an ASCII letter and a mark of two or more bytes. The engine looks, eight bytes at a
+// form an ASCII letter and a mark of two or more bytes. The engine looks, sixteen bytes at a
 // time, only at the bytes that begin a character of two or more bytes: the first two bytes
 // of such a character find its source character or the mark of a decomposed letter in one
 // table look-up. The characters before a lead are counted as the bytes before it less the
@@ -265,46 +265,31 @@ struct Utf8Policy {
         }
     }
 
-    // Fewer than eight bytes as the start of a word, the rest zero.
-    static std::uint64_t shortWordAt(const unsigned char* bytes, std::size_t count) {
-        std::uint64_t word = 0;
-        for (std::size_t at = count; at-- > 0;) {
-            word = (word << 8U) | bytes[at];
+    // The bytes that begin a character of two or more: 0x80 or more with the next bit set.
+    struct Leads {
+        static std::uint32_t blockMarks(const unsigned char* bytes) {
+#if defined(__SSE2__)
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+            return static_cast<std::uint32_t>(_mm_movemask_epi8(block) &
+                                              _mm_movemask_epi8(_mm_add_epi8(block, block)));
+#else
+            return blockMarksOfWords<Leads>(bytes);
+#endif
         }
-        return word;
-    }
-
-    // Takes the leads among the fresh bytes of word, which starts at start: the bytes of
-    // 0x80 or more whose next bit is set too.
-    template <typename Take>
-    [[gnu::always_inline]] static void takeWord(const Index& index, LineCursor& cursor,
-                                                std::size_t start, std::uint64_t word,
-                                                std::uint64_t fresh, Take& take) {
-        const std::uint64_t leads = word & (word << 1U) & highBitOfEveryByte & fresh;
-        for (std::uint64_t rest = leads; rest != 0; rest &= rest - 1) {
-            takeLead(index, cursor, start + static_cast<unsigned>(std::countr_zero(rest)) / 8,
-                     take);
+        static std::uint64_t wordMarks(std::uint64_t word) {
+            return word & (word << 1U) & highBitOfEveryByte;
         }
-    }
+    };
 
-    // Every word but the last goes whole; the last is the end of the last eight bytes (or
-    // the line, when it is shorter), without those already taken and without the line's
-    // last byte.
+    // The line's last byte begins no character: its leads are those of the bytes before it.
     template <typename Take>
     [[gnu::always_inline]] static void forEachHit(const Index& index, LineCursor& cursor,
                                                   Take&& take) {
-        const std::size_t size = cursor.size;
-        std::size_t at = 0;
-        for (; at + wordSize < size; at += wordSize) {
-            takeWord(index, cursor, at, wordAt(cursor.in + at), ~std::uint64_t{0}, take);
-        }
-        if (size > 1) {
-            const std::size_t start = size < wordSize ? 0 : size - wordSize;
-            const std::uint64_t word =
-                size < wordSize ? shortWordAt(cursor.in, size) : wordAt(cursor.in + start);
-            const std::uint64_t taken = ~(~std::uint64_t{0} << (8 * (at - start)));
-            const std::uint64_t last = std::uint64_t{0xFF} << (8 * (size - 1 - start));
-            takeWord(index, cursor, start, word, ~(taken | last), take);
+        if (cursor.size > 1) {
+            forEachMarkedByte<Leads>(
+                cursor.in, cursor.size - 1, [&](std::size_t at) __attribute__((always_inline)) {
+                    takeLead(index, cursor, at, take);
+                });
         }
     }
 

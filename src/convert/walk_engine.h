@@ -323,10 +323,10 @@ template <EncodingPolicy Policy>
 // goes as one register copy (the rewritten line has room behind it).
 [[gnu::always_inline]] inline void copyStretch(LineCursor& cursor, std::size_t index) {
     const std::size_t count = index - cursor.copied;
-    if (count <= registerCopySize && cursor.copied + registerCopySize <= cursor.size) {
+    if (count <= registerCopySize && cursor.copied + registerCopySize <= cursor.size) [[likely]] {
         std::memcpy(cursor.out, cursor.in + cursor.copied, registerCopySize);
     } else {
-        std::memcpy(cursor.out, cursor.in + cursor.copied, count);
+        copyText(cursor.out, reinterpret_cast<const char*>(cursor.in) + cursor.copied, count);
     }
     cursor.out += count;
 }
@@ -433,7 +433,7 @@ template <EncodingPolicy Policy>
     if (cursor.copied == 0) {
         return {line, characters};
     }
-    std::memcpy(cursor.out, cursor.in + cursor.copied, line.size() - cursor.copied);
+    copyText(cursor.out, line.data() + cursor.copied, line.size() - cursor.copied);
     const char* const end = cursor.out + (line.size() - cursor.copied);
     return {{scratch.line.data(), static_cast<std::size_t>(end - scratch.line.data())}, characters};
 }

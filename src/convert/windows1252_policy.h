@@ -1,8 +1,8 @@
 // The engine's policy for Windows-1252 texts; private to src/convert/.
 //
 // A byte is a character, and every source the engine takes is one byte: the engine looks up
-// the group of every byte that may be a source, eight bytes at a time through the bytes
-// below 0x80 while every source is 0x80 or more.
+// the group of every byte that may be a source, passing the bytes below 0x80 sixteen at a
+// time while every source is 0x80 or more.
 #pragma once
 
 #include <algorithm>
@@ -66,41 +66,19 @@ struct Windows1252Policy {
         }
     }
 
-    // Takes the bytes of 0x80 or more among the bytes of the word at start whose bits are
-    // in highBits, in the order of the line.
-    template <typename Take>
-    [[gnu::always_inline]] static void takeHighBytes(const Index& index, LineCursor& cursor,
-                                                     std::size_t start, std::uint64_t highBits,
-                                                     Take& take) {
-        for (; highBits != 0; highBits &= highBits - 1) {
-            takeCandidate(index, cursor,
-                          start + static_cast<std::size_t>(std::countr_zero(highBits)) / CHAR_BIT,
-                          take);
-        }
-    }
-
     template <typename Take>
     [[gnu::always_inline]] static void forEachHit(const Index& index, LineCursor& cursor,
                                                   Take&& take) {
-        const std::size_t size = cursor.size;
-        std::size_t at = 0;
-        if (index.sourcesAreHighBytes) {
-            // A word at a time, looking only at the bytes of 0x80 or more: the others are no
-            // source.
-            for (; at + wordSize <= size; at += wordSize) {
-                takeHighBytes(index, cursor, at, wordAt(cursor.in + at) & highBitOfEveryByte, take);
-            }
-            // The rest as the end of the last word, without the bytes already taken.
-            if (at < size && size >= wordSize) {
-                const std::size_t start = size - wordSize;
-                const std::uint64_t taken = ~(~std::uint64_t{0} << (CHAR_BIT * (at - start)));
-                takeHighBytes(index, cursor, start,
-                              wordAt(cursor.in + start) & highBitOfEveryByte & ~taken, take);
-                at = size;
-            }
-        }
-        for (; at < size; ++at) {
+        const auto takeAt = [&](std::size_t at) __attribute__((always_inline)) {
             takeCandidate(index, cursor, at, take);
+        };
+        if (index.sourcesAreHighBytes) {
+            // Only the bytes of 0x80 or more: the others are no source.
+            forEachMarkedByte<HighBytes>(cursor.in, cursor.size, takeAt);
+        } else {
+            for (std::size_t at = 0; at < cursor.size; ++at) {
+                takeAt(at);
+            }
         }
     }
 

@@ -488,8 +488,9 @@ TEST(LineWalk, TheEngineTakesTheGroupsWhileItCanFindEverySource) {
     }
 }
 
-// The engine looks at eight bytes at a time and at the end of a line at the last eight,
-// which overlap those before them: every hit is found once, wherever it lies.
+// The engine looks at sixteen bytes at a time and at the end of a line at the last sixteen,
+// which overlap those before them, or at a shorter line from one or two words: every hit is
+// found once, wherever it lies.
 TEST(LineWalk, FindsAHitAtEveryPlaceOfWindows1252LinesOfAnyLength) {
     const LineWalk walk = lineWalkFor(TextEncoding::windows1252, 7, false);
     for (std::size_t size = 1; size <= 20; ++size) {
@@ -562,6 +563,32 @@ TEST(LineWalk, ALineOfAnyLengthWithAByteOf0x80OrMoreAnywhereIsWalked) {
                       walkedLines(stepByStepWalkFor(encoding, groupLimit, false), lines))
                 << "limit " << groupLimit;
         }
+    }
+}
+
+// The same in UTF-16, sixteen bytes at a time: a code unit of U+0080 or more, a source or
+// not, at every place of a line of any length, an odd last byte behind it or not.
+TEST(LineWalk, AUtf16LineOfAnyLengthIsWalkedAsStepByStep) {
+    for (const bool bigEndian : {false, true}) {
+        const TextEncoding encoding =
+            bigEndian ? TextEncoding::utf16BigEndian : TextEncoding::utf16LittleEndian;
+        std::vector<std::string> lines;
+        for (std::size_t size = 0; size <= 20; ++size) {
+            for (std::size_t place = 0; place < size; ++place) {
+                for (const std::u16string_view unit :
+                     {u"\u00F6", u"o\u0308", u"\u00E9", u"\u4E2D"}) {
+                    const std::string line =
+                        test::utf16Bytes(std::u16string(place, u'b') + std::u16string(unit) +
+                                             std::u16string(size - place - 1, u'c'),
+                                         bigEndian);
+                    lines.push_back(line);
+                    lines.push_back(line + "x");
+                }
+            }
+        }
+        EXPECT_EQ(walkedLines(lineWalkFor(encoding, 7, false), lines),
+                  walkedLines(stepByStepWalkFor(encoding, 7, false), lines))
+            << (bigEndian ? "big endian" : "little endian");
     }
 }
 
