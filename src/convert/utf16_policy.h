@@ -60,18 +60,6 @@ struct Utf16Policy {
         return unit >= 0x80 && !isHighSurrogate(unit) && !isLowSurrogate(unit);
     }
 
-    static bool anyHolds(std::span<const std::string_view> targets, std::string_view text) {
-        return std::ranges::any_of(targets, [text](std::string_view target) {
-            return target.find(text) != std::string_view::npos;
-        });
-    }
-
-    // A target that ends in the letter would make a decomposed letter of a mark behind it.
-    static bool anyEndsIn(std::span<const std::string_view> targets, std::string_view letter) {
-        return std::ranges::any_of(
-            targets, [letter](std::string_view target) { return target.ends_with(letter); });
-    }
-
     static bool takePrecomposed(Index& index, std::string_view text, std::size_t place,
                                 std::span<const std::string_view> earlierTargets) {
         if (text.size() != unitSize || !isNonAsciiCharacter(unitOf(text, 0)) ||

@@ -86,18 +86,6 @@ struct Utf8Policy {
                continuationsAfterLead.at(lead) + std::size_t{1} == text.size();
     }
 
-    static bool anyHolds(std::span<const std::string_view> targets, std::string_view text) {
-        return std::ranges::any_of(targets, [text](std::string_view target) {
-            return target.find(text) != std::string_view::npos;
-        });
-    }
-
-    // A target that ends in the letter would make a decomposed letter of a mark behind it.
-    static bool anyEndsIn(std::span<const std::string_view> targets, char letter) {
-        return std::ranges::any_of(
-            targets, [letter](std::string_view target) { return target.ends_with(letter); });
-    }
-
     static SourceCharacter& characterOf(Index& index, std::string_view bytes) {
         for (SourceCharacter& character : index.characters) {
             if (character.bytes == bytes) {
@@ -128,7 +116,7 @@ struct Utf8Policy {
         const auto letter = static_cast<unsigned char>(text.front());
         const std::string_view mark = text.substr(1);
         if (letter >= 0x80 || !isOneMultiByteCharacter(mark) ||
-            anyEndsIn(earlierTargets, text.front()) || anyHolds(earlierTargets, mark)) {
+            anyEndsIn(earlierTargets, text.substr(0, 1)) || anyHolds(earlierTargets, mark)) {
             return false;
         }
         SourceCharacter& character = characterOf(index, mark);

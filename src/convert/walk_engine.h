@@ -215,6 +215,21 @@ concept EncodingPolicy = requires(typename Policy::Index& index,
 
 // ---- Preparation --------------------------------------------------------------------
 
+// Whether a target of an earlier group holds text: the step-by-step walk would find a
+// source in it that the engine, looking at the line as read, cannot.
+inline bool anyHolds(std::span<const std::string_view> targets, std::string_view text) {
+    return std::ranges::any_of(targets, [text](std::string_view target) {
+        return target.find(text) != std::string_view::npos;
+    });
+}
+
+// Whether a target of an earlier group ends in the letter, which would make a decomposed
+// letter of a mark behind it.
+inline bool anyEndsIn(std::span<const std::string_view> targets, std::string_view letter) {
+    return std::ranges::any_of(
+        targets, [letter](std::string_view target) { return target.ends_with(letter); });
+}
+
 template <typename Policy>
 struct EngineGroup {
     static constexpr std::size_t formCount = Policy::formCount;

@@ -39,10 +39,7 @@ struct Windows1252Policy {
     static bool takeGroup(Index& index, const SourceForms& forms, std::size_t place,
                           std::span<const std::string_view> earlierTargets) {
         const std::string_view source = forms[0];
-        if (source.size() != 1 || !forms[1].empty() ||
-            std::ranges::any_of(earlierTargets, [source](std::string_view target) {
-                return target.find(source) != std::string_view::npos;
-            })) {
+        if (source.size() != 1 || !forms[1].empty() || anyHolds(earlierTargets, source)) {
             return false;
         }
         const auto byte = static_cast<unsigned char>(source.front());
