@@ -444,6 +444,46 @@ TEST(LongLines, ALongUtf8LineIsHeldOnlyAsReadAndRewritten) {
     EXPECT_TRUE(test::readFile(directory / "UmlOhne.TXT") == test::repeat(entities, count));
 }
 
+// The same for a UTF-16 line in either byte order, among characters that take three bytes in
+// UTF-8: the line is held as read, in the UTF-8 form its report shows and rewritten, and is
+// not walked by way of its UTF-8 form. The texts are made only when needed, since the run's
+// peak counts what the test holds when it starts the run.
+TEST(LongLines, ALongUtf16LineIsHeldOnlyAsReadAndRewritten) {
+    if (!memoryIsMeasurable) {
+        GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+    }
+    constexpr std::size_t fillerSize = std::size_t{4} << 20U;
+    const auto lineWith = [](std::u16string_view umlauts, bool bigEndian) {
+        const std::string filler =
+            test::utf16Bytes(std::u16string(fillerSize, u'\u4E2D'), bigEndian);
+        std::string line = test::utf16Bytes(u"\uFEFF", bigEndian);
+        for (int stretch = 0; stretch < 4; ++stretch) {
+            line += filler + test::utf16Bytes(umlauts, bigEndian);
+        }
+        return line + filler;
+    };
+    const std::u16string umlauts =
+        u"\u00C4\u00E4\u00D6\u00F6\u00DC\u00FC\u00DF"
+        u"A\u0308a\u0308O\u0308o\u0308U\u0308u\u0308";
+    const std::u16string entities =
+        u"&Auml;&auml;&Ouml;&ouml;&Uuml;&uuml;&szlig;&Auml;&auml;&Ouml;&ouml;&Uuml;&uuml;";
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        test::TemporaryDirectory directory;
+        test::writeFile(directory / "UmlMit.TXT", lineWith(umlauts, bigEndian));
+        const std::size_t lineSize = fs::file_size(directory / "UmlMit.TXT");
+        const test::ProcessResult result = test::runProgram({"/e"}, directory.path());
+        const std::size_t shownSize =
+            test::decodeUtf16(test::readFile(directory / "UmlMit.TXT"), bigEndian).utf8.size();
+        const std::string rewritten = lineWith(entities, bigEndian);
+        ASSERT_TRUE(result.peakMemory);
+        EXPECT_LE(*result.peakMemory, 64'000'000 + lineSize + shownSize + rewritten.size());
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(test::readFile(directory / "UmlOhne.TXT") == rewritten);
+    }
+}
+
 // Where the rewritten line cannot be allocated, the line cannot be held: the conversion
 // ends with its message, and the program ends as always.
 TEST(LongLines, ALineWhoseRewrittenFormFindsNoMemoryIsReported) {
