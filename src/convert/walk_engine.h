@@ -347,21 +347,25 @@ template <EncodingPolicy Policy>
 }
 
 // The hits of a pass as they are kept: for group g hitCount[g] of them from g * bucketSize
-// on, and for every group the growth that the hits so far have added as it sees it. Lanes:
-// how many groups' growth to keep up to date, a fixed number so that it is a few vector
-// additions.
-template <std::size_t Lanes>
+// on, and a bit for every group that found something.
 struct KeptHits {
     std::uint32_t* positions = nullptr;
     std::uint8_t* forms = nullptr;  // none where a source has one form
-    std::array<std::uint32_t, largestGroupCount>& hitCount;
-    std::array<std::uint32_t, Lanes> growthUpTo{};
-    std::uint32_t groupsHit = 0;  // a bit for every group that found something
+    std::uint32_t* hitCount = nullptr;
+    std::uint32_t groupsHit = 0;
 };
 
+// For every group, one more than the growth that the hits so far have added as it sees it:
+// the position of its next hit less its character index. Lanes: how many groups' growth to
+// keep up to date, a fixed number so that it is a few vector additions. Apart from the
+// kept hits, so that the lanes alone live in memory, for the look-up of a group's lane.
+template <std::size_t Lanes>
+using GrowthLanes = std::array<std::uint32_t, Lanes>;
+
 template <typename Policy, std::size_t Lanes>
-[[gnu::always_inline]] inline void keepHit(KeptHits<Lanes>& kept, LineCursor& cursor,
-                                           const EngineGroup<Policy>& group, const LineHit& hit) {
+[[gnu::always_inline]] inline void keepHit(KeptHits& kept, GrowthLanes<Lanes>& growth,
+                                           LineCursor& cursor, const EngineGroup<Policy>& group,
+                                           const LineHit& hit) {
     copyStretch(cursor, hit.start);
     cursor.out = placePadded(cursor.out, group.target);
     cursor.copied = hit.end;
@@ -369,13 +373,12 @@ template <typename Policy, std::size_t Lanes>
     // been made yet.
     kept.groupsHit |= std::uint32_t{1} << hit.group;
     const std::size_t place = hit.group * bucketSize + kept.hitCount[hit.group]++;
-    kept.positions[place] =
-        static_cast<std::uint32_t>(hit.charactersBefore + kept.growthUpTo[hit.group] + 1);
+    kept.positions[place] = static_cast<std::uint32_t>(hit.charactersBefore + growth[hit.group]);
     if constexpr (Policy::formCount > 1) {
         kept.forms[place] = static_cast<std::uint8_t>(hit.form);
     }
     for (std::size_t lane = 0; lane < Lanes; ++lane) {
-        kept.growthUpTo[lane] += group.growthFor[hit.form][lane];
+        growth[lane] += group.growthFor[hit.form][lane];
     }
 }
 
@@ -384,10 +387,11 @@ template <typename Policy, std::size_t Lanes>
 template <EncodingPolicy Policy, std::size_t Lanes>
 struct HitKeeper {
     const PreparedWalk<Policy>& walk;
-    KeptHits<Lanes>& kept;
+    KeptHits& kept;
+    GrowthLanes<Lanes>& growth;
 
     [[gnu::always_inline]] void operator()(LineCursor& at, const LineHit& hit) const {
-        keepHit(kept, at, walk.groups[hit.group], hit);
+        keepHit(kept, growth, at, walk.groups[hit.group], hit);
     }
 };
 
@@ -405,8 +409,10 @@ template <EncodingPolicy Policy, std::size_t Lanes>
                                                 LineCursor& passed, WalkScratch& scratch) {
     LineCursor cursor = passed;
     clearHitCounts(scratch);
-    KeptHits<Lanes> kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount};
-    Policy::forEachHit(walk.index, cursor, HitKeeper<Policy, Lanes>{walk, kept});
+    KeptHits kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount.data()};
+    GrowthLanes<Lanes> growth;
+    growth.fill(1);
+    Policy::forEachHit(walk.index, cursor, HitKeeper<Policy, Lanes>{walk, kept, growth});
     scratch.groupsHit = kept.groupsHit;
     passed = cursor;
 }
