@@ -172,15 +172,18 @@ struct Utf8Policy {
         return (std::size_t{bytes[0]} << 8U) | bytes[1];
     }
 
+    // The line as read, handed on by value, so that the pass's cursor never has its address
+    // taken and stays in registers.
+    using LineBytes = std::span<const unsigned char>;
+
     // Whether the bytes from at on are the character's, the first two being known to be.
-    static bool standsAt(const SourceCharacter& character, const LineCursor& cursor,
-                         std::size_t at) {
+    static bool standsAt(const SourceCharacter& character, LineBytes line, std::size_t at) {
         const std::string_view bytes = character.bytes;
-        if (at + bytes.size() > cursor.size) {
+        if (at + bytes.size() > line.size()) {
             return false;
         }
         for (std::size_t next = 2; next < bytes.size(); ++next) {
-            if (static_cast<unsigned char>(bytes[next]) != cursor.in[at + next]) {
+            if (static_cast<unsigned char>(bytes[next]) != line[at + next]) {
                 return false;
             }
         }
@@ -189,30 +192,30 @@ struct Utf8Policy {
 
     // The group of the decomposed letter whose mark stands at at, or none.
     [[gnu::always_inline]] static MaybePlace groupOfDecomposed(const Index& index,
-                                                               const LineCursor& cursor,
+                                                               const unsigned char* line,
                                                                std::size_t at, std::size_t mark) {
-        const unsigned char letter = at == 0 ? 0x80 : cursor.in[at - 1];
+        const unsigned char letter = at == 0 ? 0x80 : line[at - 1];
         return letter < 0x80 ? index.groupOfLetter[mark][letter] : MaybePlace{};
     }
 
     // The hit at a lead whose first two bytes begin a longer source character or a mark of
     // one, with the characters before the lead.
     [[gnu::noinline]] static std::optional<LineHit> hitByCharacter(const Index& index,
-                                                                   const LineCursor& cursor,
-                                                                   std::size_t at,
+                                                                   LineBytes line, std::size_t at,
                                                                    std::size_t first,
                                                                    std::size_t charactersBefore) {
         for (MaybePlace found = MaybePlace::of(first); !found.isNone();
              found = index.characters[found.place()].nextAlike) {
             const SourceCharacter& character = index.characters[found.place()];
-            if (!standsAt(character, cursor, at)) {
+            if (!standsAt(character, line, at)) {
                 continue;
             }
             const std::size_t end = at + character.bytes.size();
             if (!character.group.isNone()) {
                 return LineHit{character.group.place(), precomposedForm, at, end, charactersBefore};
             }
-            const MaybePlace group = groupOfDecomposed(index, cursor, at, character.mark.place());
+            const MaybePlace group =
+                groupOfDecomposed(index, line.data(), at, character.mark.place());
             if (group.isNone()) {
                 return std::nullopt;
             }
@@ -237,7 +240,7 @@ struct Utf8Policy {
                 take(cursor, LineHit{entry.place, precomposedForm, at, at + 2, charactersBefore});
                 return;
             case LeadKind::mark: {
-                const MaybePlace group = groupOfDecomposed(index, cursor, at, entry.place);
+                const MaybePlace group = groupOfDecomposed(index, cursor.in, at, entry.place);
                 if (!group.isNone()) {
                     take(cursor, LineHit{group.place(), decomposedForm, at - 1, at + 2,
                                          charactersBefore - 1});
@@ -245,8 +248,8 @@ struct Utf8Policy {
                 return;
             }
             case LeadKind::character:
-                if (const std::optional<LineHit> hit =
-                        hitByCharacter(index, cursor, at, entry.place, charactersBefore)) {
+                if (const std::optional<LineHit> hit = hitByCharacter(
+                        index, {cursor.in, cursor.size}, at, entry.place, charactersBefore)) {
                     take(cursor, *hit);
                 }
                 return;
