@@ -176,6 +176,8 @@ DecidedEncoding decideEncoding(LineReader& reader) {
     reader.begin = 0;
     reader.end = opening->size;
     if (const std::optional<TextEncoding> marked = encodingOfByteOrderMark(first)) {
+        // A terminal whose end the opening read would wait for a second end of its input.
+        reader.ended = !readsAgain && opening->ended;
         return {marked};
     }
     if (!readsAgain) {
@@ -198,8 +200,10 @@ Line readUtf16Line(LineReader& reader, bool bigEndian) {
             if (kept != 0) {
                 reader.block[0] = reader.block[reader.begin];
             }
-            const std::ptrdiff_t count = reader.operations.read(
-                reader.file, reader.block.data() + kept, reader.block.size() - kept);
+            const std::ptrdiff_t count =
+                reader.ended ? 0
+                             : reader.operations.read(reader.file, reader.block.data() + kept,
+                                                      reader.block.size() - kept);
             if (count <= 0) {
                 reader.begin = reader.end;
                 if (!carryOn(reader, {reader.block.data(), kept})) {

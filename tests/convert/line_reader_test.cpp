@@ -241,8 +241,13 @@ protected:
         decision = decideEncoding(reader);
         readByTheDecision = failing.delivered;
         reads = 0;
+        const auto nextLine = [&reader, &decision] {
+            return decision.encoding && isUtf16(*decision.encoding)
+                       ? readUtf16Line(reader, decision.encoding == TextEncoding::utf16BigEndian)
+                       : readLine(reader);
+        };
         std::vector<ReadLine> lines;
-        for (Line line = readLine(reader);; line = readLine(reader)) {
+        for (Line line = nextLine();; line = nextLine()) {
             lines.push_back({std::string(line.text), line.end});
             if (!linesFollow(line.end)) {
                 return lines;
@@ -326,6 +331,18 @@ TEST_F(PipeReading, AnInputReadToItsEndIsNotAskedForMore) {
     EXPECT_EQ(lines,
               (std::vector<ReadLine>{{"\xC3\xA4", LineEnd::lineFeed}, {"b", LineEnd::endOfInput}}));
     EXPECT_EQ(reads, 0);
+}
+
+// The same for a UTF-16 text that the decision reads to its end, since its first bytes
+// could begin a UTF-32 text: a byte-order mark alone, and one with half a code unit.
+TEST_F(PipeReading, AUtf16InputReadToItsEndIsNotAskedForMore) {
+    for (const std::string content : {"\xFF\xFE", "\xFF\xFE\x00"}) {
+        DecidedEncoding decision;
+        const std::vector<ReadLine> lines = pipeLinesOf(content, decision);
+        EXPECT_EQ(decision.encoding, TextEncoding::utf16LittleEndian);
+        EXPECT_EQ(lines, (std::vector<ReadLine>{{content, LineEnd::endOfInput}}));
+        EXPECT_EQ(reads, 0) << testing::PrintToString(content);
+    }
 }
 
 // A read error while deciding makes a Windows-1252 text, whose lines meet the error again.
