@@ -408,7 +408,9 @@ template <EncodingPolicy Policy, std::size_t Lanes>
 [[gnu::always_inline]] inline void passOverLine(const PreparedWalk<Policy>& walk,
                                                 LineCursor& passed, WalkScratch& scratch) {
     LineCursor cursor = passed;
-    clearHitCounts(scratch);
+    // The groups a pass keeps lanes for are all its walk has: their counts are cleared as
+    // a few whole-register stores, whichever of them the last line hit.
+    std::fill_n(scratch.hitCount.begin(), std::min(Lanes, largestGroupCount), 0);
     KeptHits kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount.data()};
     GrowthLanes<Lanes> growth;
     growth.fill(1);
