@@ -2,6 +2,7 @@
 // the first line is read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,10 @@
 
 #include "convert/text_encoding.h"
 #include "platform/platform.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ryk {
 
@@ -86,6 +91,33 @@ inline Line lineEndingInLineFeed(std::string_view text) {
     return {text, LineEnd::lineFeed};
 }
 
+// The first line feed of count bytes, or nullptr. Most lines are short: with SSE2 sixteen
+// bytes are looked at in a few instructions, where a call of memchr would cost more than the
+// look, and the last sixteen overlap the ones before, so that no byte outside the count is
+// read; fewer than sixteen bytes, and every count without SSE2, go to memchr.
+[[gnu::always_inline]] inline const char* findLineFeed(const char* bytes, std::size_t count) {
+#if defined(__SSE2__)
+    constexpr std::size_t blockSize = 16;
+    if (count >= blockSize) {
+        const auto lineFeedsAt = [bytes](std::size_t at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            return static_cast<unsigned int>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        };
+        std::size_t at = 0;
+        for (; at + blockSize < count; at += blockSize) {
+            if (const unsigned int found = lineFeedsAt(at); found != 0) {
+                return bytes + at + std::countr_zero(found);
+            }
+        }
+        at = count - blockSize;
+        const unsigned int found = lineFeedsAt(at);
+        return found != 0 ? bytes + at + std::countr_zero(found) : nullptr;
+    }
+#endif
+    return static_cast<const char*>(std::memchr(bytes, '\n', count));
+}
+
 // Reads the next line. A line that lies in the block is not copied. Inlined: the converter
 // reads every line through it. May throw std::bad_alloc while a line is carried.
 [[gnu::always_inline]] inline Line readLine(LineReader& reader) {
@@ -104,7 +136,7 @@ inline Line lineEndingInLineFeed(std::string_view text) {
         }
         const char* start = reader.block.data() + reader.begin;
         const std::size_t available = reader.end - reader.begin;
-        const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+        const char* const lineFeed = findLineFeed(start, available);
         if (lineFeed != nullptr) {
             std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
             reader.begin += text.size() + 1;
