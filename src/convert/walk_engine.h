@@ -80,12 +80,20 @@ using Piece =
 // The parts one after the other; together they must not exceed Piece::capacity.
 Piece pieceOf(std::initializer_list<std::string_view> parts);
 
-inline constexpr std::string_view hitOpening = "\n- an Position ";
+// The opening of a hit's report, in one register: copied from memory as one move rather than
+// built from immediate values, which would hold two registers through the report's loop.
+inline constexpr PaddedText<registerCopySize> hitOpening = [] {
+    constexpr std::string_view text = "\n- an Position ";
+    PaddedText<registerCopySize> opening;
+    text.copy(opening.bytes.data(), text.size());
+    opening.size = text.size();
+    return opening;
+}();
 
 // Places "\n- an Position <position> [source -> target], " and returns its end.
 [[gnu::always_inline]] inline char* placeHit(char* at, std::size_t position,
                                              const Piece& reportEnd) {
-    at = placeText(at, hitOpening);
+    at = placePadded(at, hitOpening);
     at = placeCount(at, position);
     return placePadded(at, reportEnd);
 }
@@ -107,7 +115,7 @@ inline constexpr std::size_t shortBackspaceRun = 2 * registerCopySize;
 
 // A run of backspaces and a hit's report are placed from one roomFor: the run, the opening,
 // the position and a whole piece.
-static_assert(backspaceRowSize + hitOpening.size() + numberRoom + Piece::capacity <=
+static_assert(backspaceRowSize + hitOpening.capacity + numberRoom + Piece::capacity <=
                   outputRoomLimit,
               "a run of backspaces and a hit's report must fit the room of roomFor");
 
@@ -239,6 +247,11 @@ struct PreparedWalk {
     // groupCount: the backspaces of the groups that find nothing, counted at once, and
     // those of each group.
     std::array<std::uint32_t, allLanes> sourcesBefore{};
+    // The run of backspaces between a group p that found something and the next one g that
+    // does is p's entries twice and the entries between them once: sourcesBefore[g] plus
+    // runAfterHits[p], which is sourcesBefore[p + 1] - 2 * sourcesBefore[p] (modulo 2^32), so
+    // that each run is one addition.
+    std::array<std::uint32_t, allLanes> runAfterHits{};
 };
 
 // The group of the table whose plain entry is at plainEntry as the place-th group of walk;
@@ -283,6 +296,8 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
     ++walk.groupCount;
     walk.sourcesBefore.at(walk.groupCount) =
         walk.sourcesBefore.at(place) + static_cast<std::uint32_t>(sources);
+    walk.runAfterHits.at(place) =
+        walk.sourcesBefore.at(place + 1) - 2 * walk.sourcesBefore.at(place);
     return true;
 }
 
@@ -451,26 +466,24 @@ template <EncodingPolicy Policy>
     const std::uint32_t* const positions = scratch.hitPositions.get();
     const std::uint8_t* const forms = scratch.hitForms.get();
     const std::uint32_t* const sourcesBefore = walk.sourcesBefore.data();
-    std::size_t backspaces = 0;
-    std::size_t passed = 0;  // the groups whose backspaces are counted
+    const std::uint32_t* const runAfterHits = walk.runAfterHits.data();
+    std::uint32_t runAfterLastHits = 0;
     for (std::uint32_t rest = scratch.groupsHit; rest != 0; rest &= rest - 1) {
         const auto group = static_cast<std::size_t>(std::countr_zero(rest));
-        at = placeBackspaces(at, backspaces + sourcesBefore[group] - sourcesBefore[passed]);
+        at = placeBackspaces(at, sourcesBefore[group] + runAfterLastHits);
         const Piece* const reportEnds = walk.groups[group].reportEnd.data();
-        const std::size_t first = group * bucketSize;
-        const std::size_t last = first + scratch.hitCount[group];
-        for (std::size_t hit = first; hit != last; ++hit) {
-            at = placeHit(at, positions[hit], reportEnds[Policy::formCount > 1 ? forms[hit] : 0]);
+        const std::uint32_t* hit = positions + group * bucketSize;
+        for (const std::uint32_t* const last = hit + scratch.hitCount[group]; hit != last; ++hit) {
+            const std::size_t form = Policy::formCount > 1 ? forms[hit - positions] : 0;
+            at = placeHit(at, *hit, reportEnds[form]);
             if (at >= end) [[unlikely]] {
                 commit(console, at);
                 at = roomFor(console);
             }
         }
-        passed = group + 1;
-        backspaces = 2 * std::size_t{sourcesBefore[passed] - sourcesBefore[group]};
+        runAfterLastHits = runAfterHits[group];
     }
-    commit(console, placeBackspaces(
-                        at, backspaces + sourcesBefore[walk.groupCount] - sourcesBefore[passed]));
+    commit(console, placeBackspaces(at, sourcesBefore[walk.groupCount] + runAfterLastHits));
 }
 
 // ---- Lines longer than a bucket -----------------------------------------------------
