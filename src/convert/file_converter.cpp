@@ -11,6 +11,7 @@
 #include "console/output_block.h"
 #include "convert/line_reader.h"
 #include "convert/line_walk.h"
+#include "convert/line_walkers.h"
 #include "convert/text_encoding.h"
 #include "platform/platform.h"
 
@@ -231,50 +232,56 @@ std::string_view shownForm(Conversion& conversion, std::string_view line) {
     }
 }
 
-// Reads, reports, rewrites and writes the next line of a text in Encoding, and tells how it
-// ended. Only the line and its rewritten form grow with the input: when either cannot be
-// allocated, the line cannot be held, here where it is grown and rewritten, and the
-// conversion ends. The length of a Windows-1252 line is its size, known before the walk:
-// its report comes first, so that a line whose rewritten form cannot be held is still
-// reported as read. The characters of a UTF-8 or UTF-16 line are counted by the walk.
-template <TextEncoding Encoding>
+// Reports, rewrites with walker and writes a line of a text in Encoding. Only the line and
+// its rewritten form grow with the input: when either cannot be allocated, the line cannot be
+// held, here where it is grown and rewritten, and std::bad_alloc ends the conversion. The
+// length of a Windows-1252 line is its size, known before the walk: its report comes first,
+// so that a line whose rewritten form cannot be held is still reported as read. The
+// characters of a UTF-8 or UTF-16 line are counted by the walk.
+template <TextEncoding Encoding, typename Walker>
 [[gnu::always_inline]] inline void convertReadLine(Console& console, Conversion& conversion,
-                                                   const Line& line) {
+                                                   const Walker& walker, const Line& line) {
     countLine(conversion.lineNumber);
     if constexpr (Encoding == TextEncoding::windows1252) {
         reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size());
     }
-    const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
+    const WalkedLine walked = walker.walkLine(line.text, conversion.scratch);
     if constexpr (Encoding != TextEncoding::windows1252) {
         reportLineAsRead(console, conversion.lineNumber, shownForm<Encoding>(conversion, line.text),
                          walked.characters);
     }
-    reportHits(console, conversion.walk, line.text, conversion.scratch);
+    walker.reportHits(console, line.text, conversion.scratch);
     writeLine(conversion.converted, walked.text, line.end);
 }
 
-template <TextEncoding Encoding>
-LineEnd convertLine(Console& console, Conversion& conversion) {
-    try {
-        const Line line = readLineIn<Encoding>(conversion.reader);
-        if (line.end != LineEnd::lineNotHeld) {
-            convertReadLine<Encoding>(console, conversion, line);
-        }
-        return line.end;
-    } catch (const std::bad_alloc&) {
-        return LineEnd::lineNotHeld;
+// Reads and converts the next line of a text in Encoding, and tells how it ended. May throw
+// std::bad_alloc.
+template <TextEncoding Encoding, typename Walker>
+[[gnu::always_inline]] inline LineEnd convertNextLine(Console& console, Conversion& conversion,
+                                                      const Walker& walker) {
+    const Line line = readLineIn<Encoding>(conversion.reader);
+    if (line.end != LineEnd::lineNotHeld) {
+        convertReadLine<Encoding>(console, conversion, walker, line);
     }
+    return line.end;
 }
 
 // Converts line after line of a text in Encoding, up to the end of the input or to the
-// line that ends it, and returns how the last line read ended.
+// line that ends it, and returns how the last line read ended. The walk is chosen once for
+// all the lines, and a line that cannot be held ends the loop as it ends the conversion.
 template <TextEncoding Encoding>
 LineEnd convertLinesToTheEnd(Console& console, Conversion& conversion) {
-    LineEnd end = LineEnd::lineFeed;
-    do {
-        end = convertLine<Encoding>(console, conversion);
-    } while (linesFollow(end));
-    return end;
+    return withLineWalker<Encoding>(conversion.walk, [&](const auto& walker) {
+        try {
+            LineEnd end = LineEnd::lineFeed;
+            do {
+                end = convertNextLine<Encoding>(console, conversion, walker);
+            } while (linesFollow(end));
+            return end;
+        } catch (const std::bad_alloc&) {
+            return LineEnd::lineNotHeld;
+        }
+    });
 }
 
 // Converts line after line of a text in its encoding, with the line walk and the report
@@ -338,7 +345,8 @@ LineEnd readAndConvertLine(Conversion& conversion, const Convert& convert) {
 // so both find the same hits.
 void convertLineKeepingMisfits(Console& console, Conversion& conversion, const Line& line) {
     if (isWellFormedUtf8(line.text)) {
-        convertReadLine<TextEncoding::utf8>(console, conversion, line);
+        convertReadLine<TextEncoding::utf8>(console, conversion, ChosenLineWalker{conversion.walk},
+                                            line);
         return;
     }
     countLine(conversion.lineNumber);
@@ -371,7 +379,8 @@ LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion, i
             if (decided == TextEncoding::utf8) {
                 convertLineKeepingMisfits(console, conversion, line);
             } else {
-                convertReadLine<TextEncoding::windows1252>(console, conversion, line);
+                convertReadLine<TextEncoding::windows1252>(console, conversion,
+                                                           ChosenLineWalker{conversion.walk}, line);
             }
         });
     } while (linesFollow(end) && !decided);
