@@ -96,26 +96,29 @@ void reportFileProblem(Console& console, const std::string& path, std::string_vi
     writeError(console, message);
 }
 
-// The number of the line being read, as decimal text: counting up digit by digit costs
-// less than converting every line's number.
+// The opening of the report of the line being read: the line feed that ends the report of
+// the line before, the line's number as decimal text and the bracket before its length,
+// kept from line to line and placed as one copy. Counting up digit by digit costs less
+// than converting every line's number.
 struct LineNumber {
-    std::array<char, numberRoom> digits{'0'};  // the text is digits[0, length)
-    std::size_t length = 1;
+    std::array<char, 1 + numberRoom + 1> text{'\n', '0', '('};  // the opening is text[0, length)
+    std::size_t length = 3;
 };
 
+// The digits are text[1, length - 1).
 void countLine(LineNumber& number) {
-    for (std::size_t at = number.length; at-- > 0;) {
-        if (number.digits[at] != '9') {
-            ++number.digits[at];
+    for (std::size_t at = number.length - 1; at-- > 1;) {
+        if (number.text[at] != '9') {
+            ++number.text[at];
             return;
         }
-        number.digits[at] = '0';
+        number.text[at] = '0';
     }
-    number.digits[0] = '1';  // all nines became zeros
-    number.digits[number.length++] = '0';
+    number.text[1] = '1';  // all nines became zeros
+    number.text[number.length - 1] = '0';
+    number.text[number.length++] = '(';
 }
 
-constexpr std::string_view lengthOpening = "(";
 constexpr std::string_view lengthClosing = "): ";
 
 constexpr std::string_view lineClosing = ": ";
@@ -123,21 +126,31 @@ constexpr std::string_view lineClosing = ": ";
 // A line this long or shorter is placed with its number and length, from one roomFor.
 constexpr std::size_t shortLine = 128;
 
-// The line number, copied whole, the line's length between its brackets, and a short line
+// The opening, copied whole, the line's length and its closing bracket, and a short line
 // with its closing are placed from one roomFor.
-static_assert(sizeof(LineNumber::digits) + lengthOpening.size() + numberRoom +
-                      lengthClosing.size() + shortLine + lineClosing.size() <=
+static_assert(sizeof(LineNumber::text) + numberRoom + lengthClosing.size() + shortLine +
+                      lineClosing.size() <=
                   outputRoomLimit,
               "a line's number and length and a short line must fit the room of roomFor");
+
+// Places the opening of a line's report and returns its end. Where every line is handed on
+// at once, the line feed ends the line before as endLine does, with its flush.
+[[gnu::always_inline]] inline char* placeLineOpening(Console& console, const LineNumber& number) {
+    std::size_t skipped = 0;
+    if (console.flushEveryLine) [[unlikely]] {
+        endLine(console);
+        skipped = 1;
+    }
+    char* const at = roomFor(console);
+    std::memcpy(at, number.text.data() + skipped, number.text.size() - 1);
+    return at + number.length - skipped;
+}
 
 // Writes the report of a line as read: its number, its length and its text. Inlined: it is
 // the same few stores for every line.
 [[gnu::always_inline]] inline void reportLineAsRead(Console& console, const LineNumber& number,
                                                     std::string_view line, std::size_t length) {
-    endLine(console);
-    char* at = roomFor(console);
-    std::memcpy(at, number.digits.data(), number.digits.size());
-    at = placeText(at + number.length, lengthOpening);
+    char* at = placeLineOpening(console, number);
     at = placeCount(at, length);
     at = placeText(at, lengthClosing);
     if (line.size() <= shortLine) [[likely]] {
