@@ -84,8 +84,22 @@ const LineEndBytes& lineEndBytes(const FileOutput& output, LineEnd end) {
     return none;
 }
 
+// A converted line this long or shorter, most lines of a text, is placed with its line end
+// from one roomFor: one commit, and the block's fill is not stored and read back between
+// the line and its end, as a put of the two would.
+constexpr std::size_t shortConvertedLine = 128;
+static_assert(shortConvertedLine + LineEndBytes::capacity <= outputRoomLimit,
+              "a short line and its end must fit the room of roomFor");
+
 [[gnu::always_inline]] inline void writeLine(FileOutput& output, std::string_view line,
                                              LineEnd end) {
+    if (line.size() <= shortConvertedLine) [[likely]] {
+        char* const at = roomFor(output.pending);
+        copyText(at, line.data(), line.size());
+        commit(output.pending, placePadded(at + line.size(), lineEndBytes(output, end)),
+               toFile(output));
+        return;
+    }
     put(output.pending, line, lineEndBytes(output, end), toFile(output));
 }
 
