@@ -21,14 +21,18 @@
 // line and keeps the positions of the hits in a bucket per group, and a bit for every group
 // that found something; its report is written from the buckets: the hits of the groups whose
 // bit is set, and between them the backspaces of the groups passed as one run of them,
-// counted from the number of source entries before each group. Every piece of the report
-// (a hit's " [source -> target], ") and every target is formatted once per walk and placed
-// as whole register copies; only a hit's position is formatted per hit. A longer line,
-// which the buckets cannot take, is walked in a pass that counts the hits and sizes the
-// rewritten line, one that builds it, and when the report is written one pass per group that
-// reports that group's hits: nothing is held but the line as read and its rewritten form.
+// counted from the number of source entries before each group, each run one addition.
+// Every piece of the report (a hit's opening "\n- an Position " and its " [source ->
+// target], ") and every target is formatted once per walk and placed as whole register
+// copies; only a hit's position is formatted per hit, and a position below 1000 is one
+// entry of a table of digits (placeCount). A longer line, which the buckets cannot take, is
+// walked in a pass that counts the hits and sizes the rewritten line, one that builds it,
+// and when the report is written one pass per group that reports that group's hits: nothing
+// is held but the line as read and its rewritten form.
 // The passes and the reports of the lines with hits are out of line, each of its own, so
-// that the common case is handed on without setting up their frames.
+// that the common case is handed on without setting up their frames; the converter's loop
+// over a text's lines is made for the engine of the text's encoding (line_walkers.h), so
+// that the common case is inlined there.
 //
 // What differs between encodings is a policy (EncodingPolicy below): its table and what the
 // report shows of it (a UTF-16 text's report is UTF-8), how many forms a source has, which
@@ -115,8 +119,7 @@ inline constexpr std::size_t shortBackspaceRun = 2 * registerCopySize;
 
 // A run of backspaces and a hit's report are placed from one roomFor: the run, the opening,
 // the position and a whole piece.
-static_assert(backspaceRowSize + hitOpening.capacity + numberRoom + Piece::capacity <=
-                  outputRoomLimit,
+static_assert(backspaceRowSize + registerCopySize + numberRoom + Piece::capacity <= outputRoomLimit,
               "a run of backspaces and a hit's report must fit the room of roomFor");
 
 // Places count backspaces, at most a row of them, and returns their end.
