@@ -91,6 +91,11 @@ constexpr std::size_t shortConvertedLine = 128;
 static_assert(shortConvertedLine + LineEndBytes::capacity <= outputRoomLimit,
               "a short line and its end must fit the room of roomFor");
 
+// Out of line, as a long line is rare: its write would crowd the loop over the lines.
+[[gnu::noinline]] void writeLongLine(FileOutput& output, std::string_view line, LineEnd end) {
+    put(output.pending, line, lineEndBytes(output, end), toFile(output));
+}
+
 [[gnu::always_inline]] inline void writeLine(FileOutput& output, std::string_view line,
                                              LineEnd end) {
     if (line.size() <= shortConvertedLine) [[likely]] {
@@ -100,7 +105,7 @@ static_assert(shortConvertedLine + LineEndBytes::capacity <= outputRoomLimit,
                toFile(output));
         return;
     }
-    put(output.pending, line, lineEndBytes(output, end), toFile(output));
+    writeLongLine(output, line, end);
 }
 
 void reportFileProblem(Console& console, const std::string& path, std::string_view problem) {
@@ -160,6 +165,13 @@ static_assert(sizeof(LineNumber::text) + numberRoom + lengthClosing.size() + sho
     return at + number.length - skipped;
 }
 
+// Writes a long line and its closing behind the report of the line as read so far, which
+// ends at at; out of line, as writeLongLine is.
+[[gnu::noinline]] void writeLongLineAsRead(Console& console, char* at, std::string_view line) {
+    commit(console, at);
+    write(console, line, lineClosing);
+}
+
 // Writes the report of a line as read: its number, its length and its text. Inlined: it is
 // the same few stores for every line.
 [[gnu::always_inline]] inline void reportLineAsRead(Console& console, const LineNumber& number,
@@ -172,8 +184,7 @@ static_assert(sizeof(LineNumber::text) + numberRoom + lengthClosing.size() + sho
         commit(console, placeText(at + line.size(), lineClosing));
         return;
     }
-    commit(console, at);
-    write(console, line, lineClosing);
+    writeLongLineAsRead(console, at, line);
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";

@@ -118,41 +118,23 @@ inline Line lineEndingInLineFeed(std::string_view text) {
     return static_cast<const char*>(std::memchr(bytes, '\n', count));
 }
 
+// Reads the next line from as many blocks as it takes, as readLine does; out of line, as it
+// is called at the end of a block. May throw std::bad_alloc while a line is carried.
+Line readLineOnward(LineReader& reader);
+
 // Reads the next line. A line that lies in the block is not copied. Inlined: the converter
-// reads every line through it. May throw std::bad_alloc while a line is carried.
+// reads every line through it, and most lines end in the block after the line before, so
+// that nothing is carried and nothing needs to be read. May throw std::bad_alloc while a
+// line is carried.
 [[gnu::always_inline]] inline Line readLine(LineReader& reader) {
-    reader.carried.clear();
-    for (;;) {
-        if (reader.begin == reader.end) {
-            const std::ptrdiff_t count =
-                reader.ended
-                    ? 0
-                    : reader.operations.read(reader.file, reader.block.data(), reader.block.size());
-            if (count <= 0) {
-                return {reader.carried, count == 0 ? LineEnd::endOfInput : LineEnd::readError};
-            }
-            reader.begin = 0;
-            reader.end = static_cast<std::size_t>(count);
-        }
-        const char* start = reader.block.data() + reader.begin;
-        const std::size_t available = reader.end - reader.begin;
-        const char* const lineFeed = findLineFeed(start, available);
-        if (lineFeed != nullptr) {
-            std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
-            reader.begin += text.size() + 1;
-            if (!reader.carried.empty()) {
-                if (!carryOn(reader, text)) {
-                    return {{}, LineEnd::lineNotHeld};
-                }
-                text = reader.carried;
-            }
-            return lineEndingInLineFeed(text);
-        }
-        if (!carryOn(reader, {start, available})) {
-            return {{}, LineEnd::lineNotHeld};
-        }
-        reader.begin = reader.end;
+    const char* const start = reader.block.data() + reader.begin;
+    const char* const lineFeed = findLineFeed(start, reader.end - reader.begin);
+    if (lineFeed != nullptr && reader.carried.empty()) [[likely]] {
+        const std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
+        reader.begin += text.size() + 1;
+        return lineEndingInLineFeed(text);
     }
+    return readLineOnward(reader);
 }
 
 // Reads the next line of a UTF-16 text in the byte order of bigEndian: up to the code unit
