@@ -45,20 +45,31 @@ LineEndBytes bytesOf(std::string_view lineEnd, TextEncoding encoding) {
     return bytes;
 }
 
+// The bytes that end a line in the converted file, by how the line ended (LineEnd): a bare
+// line feed comes back as the runtime's text mode wrote it, CR LF on Windows; a line that
+// ended otherwise gets none. Looked up by the line end rather than chosen in a switch, as
+// every line is; lineNotHeld is the last of LineEnd.
+using LineEndsByEnd = std::array<LineEndBytes, static_cast<std::size_t>(LineEnd::lineNotHeld) + 1>;
+
+LineEndsByEnd lineEndsIn(TextEncoding encoding) {
+    LineEndsByEnd ends{};
+    ends.at(static_cast<std::size_t>(LineEnd::lineFeed)) =
+        bytesOf(platform::systemLineEnd(), encoding);
+    ends.at(static_cast<std::size_t>(LineEnd::carriageReturnLineFeed)) = bytesOf("\r\n", encoding);
+    return ends;
+}
+
 // The converted text on its way to the file, a block at a time.
 struct FileOutput {
     platform::TextFile& file;
     const platform::TextFileOperations& operations;
-    // A bare line feed comes back as the runtime's text mode wrote it: CR LF on Windows.
-    LineEndBytes lineFeedEnd = bytesOf(platform::systemLineEnd(), TextEncoding::windows1252);
-    LineEndBytes carriageReturnLineFeedEnd = bytesOf("\r\n", TextEncoding::windows1252);
+    LineEndsByEnd lineEnds = lineEndsIn(TextEncoding::windows1252);
     OutputBlock pending{};
     bool allWritten = true;
 };
 
 void writeLineEndsIn(FileOutput& output, TextEncoding encoding) {
-    output.lineFeedEnd = bytesOf(platform::systemLineEnd(), encoding);
-    output.carriageReturnLineFeedEnd = bytesOf("\r\n", encoding);
+    output.lineEnds = lineEndsIn(encoding);
 }
 
 // After a write that failed the file takes nothing more; the failure is reported once the
@@ -70,18 +81,7 @@ auto toFile(FileOutput& output) {
 }
 
 const LineEndBytes& lineEndBytes(const FileOutput& output, LineEnd end) {
-    static constexpr LineEndBytes none{};
-    switch (end) {
-        case LineEnd::lineFeed:
-            return output.lineFeedEnd;
-        case LineEnd::carriageReturnLineFeed:
-            return output.carriageReturnLineFeedEnd;
-        case LineEnd::endOfInput:
-        case LineEnd::readError:
-        case LineEnd::lineNotHeld:
-            break;
-    }
-    return none;
+    return output.lineEnds[static_cast<std::size_t>(end)];
 }
 
 // A converted line this long or shorter, most lines of a text, is placed with its line end

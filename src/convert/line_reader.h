@@ -31,7 +31,8 @@ enum class LineEnd {
     carriageReturnLineFeed,  // written back as it came, so files from Windows keep their ends
     endOfInput,
     readError,
-    lineNotHeld,  // too long for the reader, or no memory for it
+    lineNotHeld,  // too long for the reader, or no memory for it; the last, as tables by the
+                  // end count on
 };
 
 // Whether more lines follow a line that ended so.
