@@ -100,20 +100,27 @@ inline Line lineEndingInLineFeed(std::string_view text) {
 #if defined(__SSE2__)
     constexpr std::size_t blockSize = 16;
     if (count >= blockSize) {
+        // A bit for every line feed of the sixteen bytes from at on.
         const auto lineFeedsAt = [bytes](std::size_t at) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
             return static_cast<unsigned int>(
                 _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
         };
+        const auto first = [bytes](std::size_t at, unsigned int lineFeeds) {
+            return bytes + at + static_cast<unsigned int>(std::countr_zero(lineFeeds));
+        };
         std::size_t at = 0;
-        for (; at + blockSize < count; at += blockSize) {
-            if (const unsigned int found = lineFeedsAt(at); found != 0) {
-                return bytes + at + std::countr_zero(found);
+        unsigned int lineFeeds = lineFeedsAt(at);
+        while (lineFeeds == 0) {
+            at += blockSize;
+            if (at + blockSize >= count) {
+                at = count - blockSize;
+                lineFeeds = lineFeedsAt(at);
+                return lineFeeds != 0 ? first(at, lineFeeds) : nullptr;
             }
+            lineFeeds = lineFeedsAt(at);
         }
-        at = count - blockSize;
-        const unsigned int found = lineFeedsAt(at);
-        return found != 0 ? bytes + at + std::countr_zero(found) : nullptr;
+        return first(at, lineFeeds);
     }
 #endif
     return static_cast<const char*>(std::memchr(bytes, '\n', count));
