@@ -242,7 +242,7 @@ struct Conversion {
     LineWalk walk{};
     WalkScratch scratch{};
     LineNumber lineNumber{};
-    std::string shownLine{};  // a UTF-16 line in UTF-8, as its report shows it
+    std::string shownLine{};  // room for a UTF-16 line in UTF-8, as its report shows it
     // A UTF-8 line with each byte outside well-formed characters as a NUL, as its report
     // counts it.
     std::string countedLine{};
@@ -257,14 +257,20 @@ template <TextEncoding Encoding>
     }
 }
 
-// The line as its report shows it: a UTF-16 line in UTF-8, any other as it is.
+// The line as its report shows it: a UTF-16 line in UTF-8, any other as it is. The room of
+// the UTF-8 form only grows, so that its bytes are not filled before they are placed.
 template <TextEncoding Encoding>
 std::string_view shownForm(Conversion& conversion, std::string_view line) {
     if constexpr (isUtf16(Encoding)) {
-        conversion.shownLine.clear();
-        appendUtf16AsUtf8(conversion.shownLine, line, Encoding == TextEncoding::utf16BigEndian,
-                          Utf16Misfits::shownAsReplacement);
-        return conversion.shownLine;
+        std::string& shown = conversion.shownLine;
+        const std::size_t room = utf8RoomOfUtf16(line.size());
+        if (shown.size() < room) {
+            shown.resize(room);
+        }
+        const char* const end =
+            placeUtf16AsUtf8(shown.data(), line, Encoding == TextEncoding::utf16BigEndian,
+                             Utf16Misfits::shownAsReplacement);
+        return {shown.data(), static_cast<std::size_t>(end - shown.data())};
     } else {
         return line;
     }

@@ -312,22 +312,19 @@ constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
     return at + 4;
 }
 
+// Copies the whole form, one copy of four bytes whatever its size: at must have room for
+// it (utf8RoomOfUtf16 counts that room).
 char* placeForm(char* at, const Utf8Form& form) {
-    std::memcpy(at, form.bytes.data(), form.size);
+    std::memcpy(at, form.bytes.data(), form.bytes.size());
     return at + form.size;
 }
 
 }  // namespace
 
-void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
-                       Utf16Misfits misfits) {
+char* placeUtf16AsUtf8(char* at, std::string_view utf16, bool bigEndian, Utf16Misfits misfits) {
     constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
     const auto* const bytes = reinterpret_cast<const unsigned char*>(utf16.data());
     const std::size_t size = utf16.size();
-    const std::size_t before = out.size();
-    // A code unit takes at most three bytes, a pair four, the odd byte three.
-    out.resize(before + (size / 2) * 3 + 3);
-    char* at = out.data() + before;
     std::size_t index = 0;
     while (index + 1 < size) {
         if (index + wordSize <= size) {
@@ -356,7 +353,15 @@ void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
     if (index < size && misfits == Utf16Misfits::shownAsReplacement) {
         at = placeForm(at, replacement);
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    return at;
+}
+
+void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
+                       Utf16Misfits misfits) {
+    const std::size_t before = out.size();
+    out.resize(before + utf8RoomOfUtf16(utf16.size()));
+    const char* const end = placeUtf16AsUtf8(out.data() + before, utf16, bigEndian, misfits);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void appendUtf8AsUtf16(std::string& out, std::string_view utf8, bool bigEndian) {
