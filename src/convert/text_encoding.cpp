@@ -306,8 +306,15 @@ constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
     std::uint64_t units = (bigEndian ? word >> 8U : word) & lowByteOfEveryPair;
     units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
     units |= units >> 16U;
-    for (std::size_t byte = 0; byte < 4; ++byte) {
-        at[byte] = static_cast<char>((units >> (8 * byte)) & 0xFFU);
+    // The four bytes are the low 32 bits, the first lowest: one store where the first byte
+    // comes first in memory.
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto four = static_cast<std::uint32_t>(units);
+        std::memcpy(at, &four, sizeof four);
+    } else {
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+            at[byte] = static_cast<char>((units >> (8 * byte)) & 0xFFU);
+        }
     }
     return at + 4;
 }
@@ -337,6 +344,11 @@ char* placeUtf16AsUtf8(char* at, std::string_view utf16, bool bigEndian, Utf16Mi
         }
         const char16_t unit = codeUnitAt(bytes + index, bigEndian);
         index += 2;
+        // ASCII beside a character beyond it, in the word that held that character.
+        if (unit < 0x80) {
+            *at++ = static_cast<char>(unit);
+            continue;
+        }
         if (isHighSurrogate(unit) && index + 1 < size &&
             isLowSurrogate(codeUnitAt(bytes + index, bigEndian))) {
             const char16_t low = codeUnitAt(bytes + index, bigEndian);
