@@ -9,6 +9,10 @@
 
 #include "convert/byte_words.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ryk {
 
 namespace {
@@ -319,6 +323,29 @@ constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
     return at + 4;
 }
 
+#if defined(__SSE2__)
+// The bytes of eight code units, one vector register.
+constexpr std::size_t eightUnits = 16;
+
+// Places the eight code units from units as eight bytes, of which those up to the first
+// unit beyond ASCII are its ASCII, and returns how many those are: a text in a Latin script
+// is mostly ASCII, with a character beyond it every few words.
+[[gnu::always_inline]] inline std::size_t placeAsciiOfEightUnits(char* at,
+                                                                 const unsigned char* units,
+                                                                 bool bigEndian) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    if (bigEndian) {
+        block = _mm_or_si128(_mm_slli_epi16(block, 8), _mm_srli_epi16(block, 8));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(block, block));
+    // Two bits for every unit below U+0080, which has none of the bits of FF80.
+    const __m128i beyondAscii = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    const auto ascii = static_cast<unsigned int>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())));
+    return static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+}
+#endif
+
 // Copies the whole form, one copy of four bytes whatever its size: at must have room for
 // it (utf8RoomOfUtf16 counts that room).
 char* placeForm(char* at, const Utf8Form& form) {
@@ -334,6 +361,16 @@ char* placeUtf16AsUtf8(char* at, std::string_view utf16, bool bigEndian, Utf16Mi
     const std::size_t size = utf16.size();
     std::size_t index = 0;
     while (index + 1 < size) {
+#if defined(__SSE2__)
+        if (index + eightUnits <= size) {
+            const std::size_t ascii = placeAsciiOfEightUnits(at, bytes + index, bigEndian);
+            at += ascii;
+            index += 2 * ascii;
+            if (ascii == eightUnits / 2) {
+                continue;
+            }
+        }
+#else
         if (index + wordSize <= size) {
             const std::uint64_t word = wordAt(bytes + index);
             if ((word & nonAsciiBitsOf(bigEndian)) == 0) {
@@ -342,6 +379,7 @@ char* placeUtf16AsUtf8(char* at, std::string_view utf16, bool bigEndian, Utf16Mi
                 continue;
             }
         }
+#endif
         const char16_t unit = codeUnitAt(bytes + index, bigEndian);
         index += 2;
         // ASCII beside a character beyond it, in the word that held that character.
