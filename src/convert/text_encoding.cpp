@@ -95,6 +95,41 @@ struct ScanState {
     return misfits;
 }
 
+// What the two words (sixteen bytes) from at on hold: bits for their bytes beyond ASCII,
+// and bits for those out of place in a text of ASCII and characters of two bytes (as
+// misfitsOf); carry as misfitsOf's. With SSE2 the sixteen bytes are one vector register,
+// each byte told a lead from C2 to DF or a continuation byte by a signed comparison.
+struct StrideLook {
+    std::uint64_t beyondAscii = 0;
+    std::uint64_t misfits = 0;
+};
+
+[[gnu::always_inline]] inline StrideLook lookAtStride(const unsigned char* at,
+                                                      std::uint64_t& carry) {
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto bitsOf = [](__m128i bytes) {
+        return static_cast<std::uint64_t>(static_cast<unsigned int>(_mm_movemask_epi8(bytes)));
+    };
+    const auto byte = [](unsigned int value) { return _mm_set1_epi8(static_cast<char>(value)); };
+    const std::uint64_t beyondAscii = bitsOf(block);
+    const std::uint64_t leads =
+        bitsOf(_mm_and_si128(_mm_cmpgt_epi8(block, byte(0xC1)), _mm_cmpgt_epi8(byte(0xE0), block)));
+    const std::uint64_t continuations = bitsOf(_mm_cmpgt_epi8(byte(0xC0), block));
+    const std::uint64_t misfits = (beyondAscii & ~(leads | continuations)) |
+                                  (continuations ^ (((leads << 1U) | carry) & 0xFFFFU));
+    carry = leads >> 15U;
+    return {beyondAscii, misfits};
+#else
+    const std::uint64_t first = wordAt(at);
+    const std::uint64_t second = wordAt(at + wordSize);
+    // One after the other: the first word's carry goes into the second.
+    const std::uint64_t misfitsOfFirst = misfitsOf(first, carry);
+    const std::uint64_t misfits = misfitsOfFirst | misfitsOf(second, carry);
+    return {(first | second) & highBitOfEveryByte, misfits};
+#endif
+}
+
 // Whether the four words from at on are all ASCII.
 [[gnu::always_inline]] inline bool fourWordsOfAscii(const unsigned char* at) {
     return ((wordAt(at) | wordAt(at + wordSize) | wordAt(at + 2 * wordSize) |
@@ -118,14 +153,13 @@ const unsigned char* skipAsciiAndTwoByteCharacters(const unsigned char* at,
             continue;
         }
         for (; end - at >= stride; at += stride) {
-            const std::uint64_t first = wordAt(at);
-            const std::uint64_t second = wordAt(at + wordSize);
-            if ((((first | second) & highBitOfEveryByte) | carry) == 0) {
+            std::uint64_t next = carry;
+            const StrideLook look = lookAtStride(at, next);
+            if ((look.beyondAscii | carry) == 0) {
                 at += stride;
                 break;
             }
-            std::uint64_t next = carry;
-            if ((misfitsOf(first, next) | misfitsOf(second, next)) != 0) {
+            if (look.misfits != 0) {
                 state.pending = static_cast<unsigned>(carry);
                 state.multiByte = state.multiByte || multiByte;
                 return at;
