@@ -77,6 +77,7 @@ struct ScanState {
     return rule.continuations != 0;
 }
 
+#if !defined(__SSE2__)
 // The bytes of a word that are out of place in a text of ASCII and characters of two bytes
 // (a lead from C2 to DF, then its continuation byte), one bit each: leads of three or four
 // bytes, C0 and C1, which begin no character, and continuation bytes that do not stand
@@ -94,6 +95,7 @@ struct ScanState {
     carry = leads >> 63U;
     return misfits;
 }
+#endif
 
 // What the two words (sixteen bytes) from at on hold: bits for their bytes beyond ASCII,
 // and bits for those out of place in a text of ASCII and characters of two bytes (as
@@ -332,6 +334,7 @@ std::optional<TextEncoding> encodingOfByteOrderMark(std::string_view opening) {
 
 namespace {
 
+#if !defined(__SSE2__)
 // The bits of every code unit of a word that are set in a unit of U+0080 or more.
 constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
     return bigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
@@ -356,6 +359,7 @@ constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
     }
     return at + 4;
 }
+#endif
 
 #if defined(__SSE2__)
 // The bytes of eight code units, one vector register.
