@@ -106,31 +106,34 @@ char* placeNumber(char* at, Integer number, int base = 10) {
     return std::to_chars(at, at + numberRoom, number, base).ptr;
 }
 
-// "00" to "99", so that two digits are placed as one copy.
-inline constexpr std::array<char, 200> decimalDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (std::size_t number = 0; number < 100; ++number) {
-        pairs.at(2 * number) = static_cast<char>('0' + number / 10);
-        pairs.at(2 * number + 1) = static_cast<char>('0' + number % 10);
+// The counts below smallCountLimit as their digits, one to three, and in the last byte how
+// many: most counts and positions of the report are small, and a table entry is placed as one
+// copy of four bytes.
+inline constexpr std::size_t smallCountLimit = 1000;
+using SmallCount = std::array<char, 4>;
+inline constexpr std::array<SmallCount, smallCountLimit> smallCounts = [] {
+    std::array<SmallCount, smallCountLimit> counts{};
+    for (std::size_t count = 0; count < smallCountLimit; ++count) {
+        SmallCount& entry = counts.at(count);
+        std::size_t digits = 0;
+        for (std::size_t rest = count; digits == 0 || rest != 0; rest /= 10) {
+            ++digits;
+        }
+        for (std::size_t at = digits, rest = count; at-- > 0; rest /= 10) {
+            entry.at(at) = static_cast<char>('0' + rest % 10);
+        }
+        entry.back() = static_cast<char>(digits);
     }
-    return pairs;
+    return counts;
 }();
 
-// placeNumber for the counts and positions of the report, most of which have one or two
-// digits.
+// placeNumber for the counts and positions of the report; at must have room for the four
+// bytes of a table entry.
 inline char* placeCount(char* at, std::size_t count) {
-    if (count < 10) {
-        *at = static_cast<char>('0' + count);
-        return at + 1;
-    }
-    if (count < 100) {
-        std::memcpy(at, &decimalDigitPairs[2 * count], 2);
-        return at + 2;
-    }
-    if (count < 1000) {
-        *at = static_cast<char>('0' + count / 100);
-        std::memcpy(at + 1, &decimalDigitPairs[2 * (count % 100)], 2);
-        return at + 3;
+    if (count < smallCountLimit) [[likely]] {
+        const SmallCount& entry = smallCounts[count];
+        std::memcpy(at, entry.data(), entry.size());
+        return at + entry.back();
     }
     return placeNumber(at, count);
 }

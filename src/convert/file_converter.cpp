@@ -11,6 +11,7 @@
 #include "console/output_block.h"
 #include "convert/line_reader.h"
 #include "convert/line_walk.h"
+#include "convert/line_walkers.h"
 #include "convert/text_encoding.h"
 #include "platform/platform.h"
 
@@ -44,20 +45,31 @@ LineEndBytes bytesOf(std::string_view lineEnd, TextEncoding encoding) {
     return bytes;
 }
 
+// The bytes that end a line in the converted file, by how the line ended (LineEnd): a bare
+// line feed comes back as the runtime's text mode wrote it, CR LF on Windows; a line that
+// ended otherwise gets none. Looked up by the line end rather than chosen in a switch, as
+// every line is; lineNotHeld is the last of LineEnd.
+using LineEndsByEnd = std::array<LineEndBytes, static_cast<std::size_t>(LineEnd::lineNotHeld) + 1>;
+
+LineEndsByEnd lineEndsIn(TextEncoding encoding) {
+    LineEndsByEnd ends{};
+    ends.at(static_cast<std::size_t>(LineEnd::lineFeed)) =
+        bytesOf(platform::systemLineEnd(), encoding);
+    ends.at(static_cast<std::size_t>(LineEnd::carriageReturnLineFeed)) = bytesOf("\r\n", encoding);
+    return ends;
+}
+
 // The converted text on its way to the file, a block at a time.
 struct FileOutput {
     platform::TextFile& file;
     const platform::TextFileOperations& operations;
-    // A bare line feed comes back as the runtime's text mode wrote it: CR LF on Windows.
-    LineEndBytes lineFeedEnd = bytesOf(platform::systemLineEnd(), TextEncoding::windows1252);
-    LineEndBytes carriageReturnLineFeedEnd = bytesOf("\r\n", TextEncoding::windows1252);
+    LineEndsByEnd lineEnds = lineEndsIn(TextEncoding::windows1252);
     OutputBlock pending{};
     bool allWritten = true;
 };
 
 void writeLineEndsIn(FileOutput& output, TextEncoding encoding) {
-    output.lineFeedEnd = bytesOf(platform::systemLineEnd(), encoding);
-    output.carriageReturnLineFeedEnd = bytesOf("\r\n", encoding);
+    output.lineEnds = lineEndsIn(encoding);
 }
 
 // After a write that failed the file takes nothing more; the failure is reported once the
@@ -69,23 +81,31 @@ auto toFile(FileOutput& output) {
 }
 
 const LineEndBytes& lineEndBytes(const FileOutput& output, LineEnd end) {
-    static constexpr LineEndBytes none{};
-    switch (end) {
-        case LineEnd::lineFeed:
-            return output.lineFeedEnd;
-        case LineEnd::carriageReturnLineFeed:
-            return output.carriageReturnLineFeedEnd;
-        case LineEnd::endOfInput:
-        case LineEnd::readError:
-        case LineEnd::lineNotHeld:
-            break;
-    }
-    return none;
+    return output.lineEnds[static_cast<std::size_t>(end)];
+}
+
+// A converted line this long or shorter, most lines of a text, is placed with its line end
+// from one roomFor: one commit, and the block's fill is not stored and read back between
+// the line and its end, as a put of the two would.
+constexpr std::size_t shortConvertedLine = 128;
+static_assert(shortConvertedLine + LineEndBytes::capacity <= outputRoomLimit,
+              "a short line and its end must fit the room of roomFor");
+
+// Out of line, as a long line is rare: its write would crowd the loop over the lines.
+[[gnu::noinline]] void writeLongLine(FileOutput& output, std::string_view line, LineEnd end) {
+    put(output.pending, line, lineEndBytes(output, end), toFile(output));
 }
 
 [[gnu::always_inline]] inline void writeLine(FileOutput& output, std::string_view line,
                                              LineEnd end) {
-    put(output.pending, line, lineEndBytes(output, end), toFile(output));
+    if (line.size() <= shortConvertedLine) [[likely]] {
+        char* const at = roomFor(output.pending);
+        copyText(at, line.data(), line.size());
+        commit(output.pending, placePadded(at + line.size(), lineEndBytes(output, end)),
+               toFile(output));
+        return;
+    }
+    writeLongLine(output, line, end);
 }
 
 void reportFileProblem(Console& console, const std::string& path, std::string_view problem) {
@@ -95,26 +115,29 @@ void reportFileProblem(Console& console, const std::string& path, std::string_vi
     writeError(console, message);
 }
 
-// The number of the line being read, as decimal text: counting up digit by digit costs
-// less than converting every line's number.
+// The opening of the report of the line being read: the line feed that ends the report of
+// the line before, the line's number as decimal text and the bracket before its length,
+// kept from line to line and placed as one copy. Counting up digit by digit costs less
+// than converting every line's number.
 struct LineNumber {
-    std::array<char, numberRoom> digits{'0'};  // the text is digits[0, length)
-    std::size_t length = 1;
+    std::array<char, 1 + numberRoom + 1> text{'\n', '0', '('};  // the opening is text[0, length)
+    std::size_t length = 3;
 };
 
+// The digits are text[1, length - 1).
 void countLine(LineNumber& number) {
-    for (std::size_t at = number.length; at-- > 0;) {
-        if (number.digits[at] != '9') {
-            ++number.digits[at];
+    for (std::size_t at = number.length - 1; at-- > 1;) {
+        if (number.text[at] != '9') {
+            ++number.text[at];
             return;
         }
-        number.digits[at] = '0';
+        number.text[at] = '0';
     }
-    number.digits[0] = '1';  // all nines became zeros
-    number.digits[number.length++] = '0';
+    number.text[1] = '1';  // all nines became zeros
+    number.text[number.length - 1] = '0';
+    number.text[number.length++] = '(';
 }
 
-constexpr std::string_view lengthOpening = "(";
 constexpr std::string_view lengthClosing = "): ";
 
 constexpr std::string_view lineClosing = ": ";
@@ -122,21 +145,38 @@ constexpr std::string_view lineClosing = ": ";
 // A line this long or shorter is placed with its number and length, from one roomFor.
 constexpr std::size_t shortLine = 128;
 
-// The line number, copied whole, the line's length between its brackets, and a short line
+// The opening, copied whole, the line's length and its closing bracket, and a short line
 // with its closing are placed from one roomFor.
-static_assert(sizeof(LineNumber::digits) + lengthOpening.size() + numberRoom +
-                      lengthClosing.size() + shortLine + lineClosing.size() <=
+static_assert(sizeof(LineNumber::text) + numberRoom + lengthClosing.size() + shortLine +
+                      lineClosing.size() <=
                   outputRoomLimit,
               "a line's number and length and a short line must fit the room of roomFor");
+
+// Places the opening of a line's report and returns its end. Where every line is handed on
+// at once, the line feed ends the line before as endLine does, with its flush.
+[[gnu::always_inline]] inline char* placeLineOpening(Console& console, const LineNumber& number) {
+    std::size_t skipped = 0;
+    if (console.flushEveryLine) [[unlikely]] {
+        endLine(console);
+        skipped = 1;
+    }
+    char* const at = roomFor(console);
+    std::memcpy(at, number.text.data() + skipped, number.text.size() - 1);
+    return at + number.length - skipped;
+}
+
+// Writes a long line and its closing behind the report of the line as read so far, which
+// ends at at; out of line, as writeLongLine is.
+[[gnu::noinline]] void writeLongLineAsRead(Console& console, char* at, std::string_view line) {
+    commit(console, at);
+    write(console, line, lineClosing);
+}
 
 // Writes the report of a line as read: its number, its length and its text. Inlined: it is
 // the same few stores for every line.
 [[gnu::always_inline]] inline void reportLineAsRead(Console& console, const LineNumber& number,
                                                     std::string_view line, std::size_t length) {
-    endLine(console);
-    char* at = roomFor(console);
-    std::memcpy(at, number.digits.data(), number.digits.size());
-    at = placeText(at + number.length, lengthOpening);
+    char* at = placeLineOpening(console, number);
     at = placeCount(at, length);
     at = placeText(at, lengthClosing);
     if (line.size() <= shortLine) [[likely]] {
@@ -144,8 +184,7 @@ static_assert(sizeof(LineNumber::digits) + lengthOpening.size() + numberRoom +
         commit(console, placeText(at + line.size(), lineClosing));
         return;
     }
-    commit(console, at);
-    write(console, line, lineClosing);
+    writeLongLineAsRead(console, at, line);
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
@@ -203,7 +242,7 @@ struct Conversion {
     LineWalk walk{};
     WalkScratch scratch{};
     LineNumber lineNumber{};
-    std::string shownLine{};  // a UTF-16 line in UTF-8, as its report shows it
+    std::string shownLine{};  // room for a UTF-16 line in UTF-8, as its report shows it
     // A UTF-8 line with each byte outside well-formed characters as a NUL, as its report
     // counts it.
     std::string countedLine{};
@@ -218,63 +257,75 @@ template <TextEncoding Encoding>
     }
 }
 
-// The line as its report shows it: a UTF-16 line in UTF-8, any other as it is.
+// The line as its report shows it: a UTF-16 line in UTF-8, any other as it is. The room of
+// the UTF-8 form only grows, so that its bytes are not filled before they are placed.
 template <TextEncoding Encoding>
 std::string_view shownForm(Conversion& conversion, std::string_view line) {
     if constexpr (isUtf16(Encoding)) {
-        conversion.shownLine.clear();
-        appendUtf16AsUtf8(conversion.shownLine, line, Encoding == TextEncoding::utf16BigEndian,
-                          Utf16Misfits::shownAsReplacement);
-        return conversion.shownLine;
+        std::string& shown = conversion.shownLine;
+        const std::size_t room = utf8RoomOfUtf16(line.size());
+        if (shown.size() < room) {
+            shown.resize(room);
+        }
+        const char* const end =
+            placeUtf16AsUtf8(shown.data(), line, Encoding == TextEncoding::utf16BigEndian,
+                             Utf16Misfits::shownAsReplacement);
+        return {shown.data(), static_cast<std::size_t>(end - shown.data())};
     } else {
         return line;
     }
 }
 
-// Reads, reports, rewrites and writes the next line of a text in Encoding, and tells how it
-// ended. Only the line and its rewritten form grow with the input: when either cannot be
-// allocated, the line cannot be held, here where it is grown and rewritten, and the
-// conversion ends. The length of a Windows-1252 line is its size, known before the walk:
-// its report comes first, so that a line whose rewritten form cannot be held is still
-// reported as read. The characters of a UTF-8 or UTF-16 line are counted by the walk.
-template <TextEncoding Encoding>
+// Reports, rewrites with walker and writes a line of a text in Encoding. Only the line and
+// its rewritten form grow with the input: when either cannot be allocated, the line cannot be
+// held, here where it is grown and rewritten, and std::bad_alloc ends the conversion. The
+// length of a Windows-1252 line is its size, known before the walk: its report comes first,
+// so that a line whose rewritten form cannot be held is still reported as read. The
+// characters of a UTF-8 or UTF-16 line are counted by the walk.
+template <TextEncoding Encoding, typename Walker>
 [[gnu::always_inline]] inline void convertReadLine(Console& console, Conversion& conversion,
-                                                   const Line& line) {
+                                                   const Walker& walker, const Line& line) {
     countLine(conversion.lineNumber);
     if constexpr (Encoding == TextEncoding::windows1252) {
         reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size());
     }
-    const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
+    const WalkedLine walked = walker.walkLine(line.text, conversion.scratch);
     if constexpr (Encoding != TextEncoding::windows1252) {
         reportLineAsRead(console, conversion.lineNumber, shownForm<Encoding>(conversion, line.text),
                          walked.characters);
     }
-    reportHits(console, conversion.walk, line.text, conversion.scratch);
+    walker.reportHits(console, line.text, conversion.scratch);
     writeLine(conversion.converted, walked.text, line.end);
 }
 
-template <TextEncoding Encoding>
-LineEnd convertLine(Console& console, Conversion& conversion) {
-    try {
-        const Line line = readLineIn<Encoding>(conversion.reader);
-        if (line.end != LineEnd::lineNotHeld) {
-            convertReadLine<Encoding>(console, conversion, line);
-        }
-        return line.end;
-    } catch (const std::bad_alloc&) {
-        return LineEnd::lineNotHeld;
+// Reads and converts the next line of a text in Encoding, and tells how it ended. May throw
+// std::bad_alloc.
+template <TextEncoding Encoding, typename Walker>
+[[gnu::always_inline]] inline LineEnd convertNextLine(Console& console, Conversion& conversion,
+                                                      const Walker& walker) {
+    const Line line = readLineIn<Encoding>(conversion.reader);
+    if (line.end != LineEnd::lineNotHeld) {
+        convertReadLine<Encoding>(console, conversion, walker, line);
     }
+    return line.end;
 }
 
 // Converts line after line of a text in Encoding, up to the end of the input or to the
-// line that ends it, and returns how the last line read ended.
+// line that ends it, and returns how the last line read ended. The walk is chosen once for
+// all the lines, and a line that cannot be held ends the loop as it ends the conversion.
 template <TextEncoding Encoding>
 LineEnd convertLinesToTheEnd(Console& console, Conversion& conversion) {
-    LineEnd end = LineEnd::lineFeed;
-    do {
-        end = convertLine<Encoding>(console, conversion);
-    } while (linesFollow(end));
-    return end;
+    return withLineWalker<Encoding>(conversion.walk, [&](const auto& walker) {
+        try {
+            LineEnd end = LineEnd::lineFeed;
+            do {
+                end = convertNextLine<Encoding>(console, conversion, walker);
+            } while (linesFollow(end));
+            return end;
+        } catch (const std::bad_alloc&) {
+            return LineEnd::lineNotHeld;
+        }
+    });
 }
 
 // Converts line after line of a text in its encoding, with the line walk and the report
@@ -338,7 +389,8 @@ LineEnd readAndConvertLine(Conversion& conversion, const Convert& convert) {
 // so both find the same hits.
 void convertLineKeepingMisfits(Console& console, Conversion& conversion, const Line& line) {
     if (isWellFormedUtf8(line.text)) {
-        convertReadLine<TextEncoding::utf8>(console, conversion, line);
+        convertReadLine<TextEncoding::utf8>(console, conversion, ChosenLineWalker{conversion.walk},
+                                            line);
         return;
     }
     countLine(conversion.lineNumber);
@@ -371,7 +423,8 @@ LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion, i
             if (decided == TextEncoding::utf8) {
                 convertLineKeepingMisfits(console, conversion, line);
             } else {
-                convertReadLine<TextEncoding::windows1252>(console, conversion, line);
+                convertReadLine<TextEncoding::windows1252>(console, conversion,
+                                                           ChosenLineWalker{conversion.walk}, line);
             }
         });
     } while (linesFollow(end) && !decided);

@@ -14,6 +14,41 @@ bool carryOn(LineReader& reader, std::string_view piece) {
     return true;
 }
 
+Line readLineOnward(LineReader& reader) {
+    reader.carried.clear();
+    for (;;) {
+        if (reader.begin == reader.end) {
+            const std::ptrdiff_t count =
+                reader.ended
+                    ? 0
+                    : reader.operations.read(reader.file, reader.block.data(), reader.block.size());
+            if (count <= 0) {
+                return {reader.carried, count == 0 ? LineEnd::endOfInput : LineEnd::readError};
+            }
+            reader.begin = 0;
+            reader.end = static_cast<std::size_t>(count);
+        }
+        const char* start = reader.block.data() + reader.begin;
+        const std::size_t available = reader.end - reader.begin;
+        const char* const lineFeed = findLineFeed(start, available);
+        if (lineFeed != nullptr) {
+            std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
+            reader.begin += text.size() + 1;
+            if (!reader.carried.empty()) {
+                if (!carryOn(reader, text)) {
+                    return {{}, LineEnd::lineNotHeld};
+                }
+                text = reader.carried;
+            }
+            return lineEndingInLineFeed(text);
+        }
+        if (!carryOn(reader, {start, available})) {
+            return {{}, LineEnd::lineNotHeld};
+        }
+        reader.begin = reader.end;
+    }
+}
+
 namespace {
 
 // The first bytes of the input, read into the block.

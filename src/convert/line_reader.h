@@ -2,6 +2,7 @@
 // the first line is read.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,10 @@
 
 #include "convert/text_encoding.h"
 #include "platform/platform.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ryk {
 
@@ -26,7 +31,8 @@ enum class LineEnd {
     carriageReturnLineFeed,  // written back as it came, so files from Windows keep their ends
     endOfInput,
     readError,
-    lineNotHeld,  // too long for the reader, or no memory for it
+    lineNotHeld,  // too long for the reader, or no memory for it; the last, as tables by the
+                  // end count on
 };
 
 // Whether more lines follow a line that ended so.
@@ -86,41 +92,57 @@ inline Line lineEndingInLineFeed(std::string_view text) {
     return {text, LineEnd::lineFeed};
 }
 
-// Reads the next line. A line that lies in the block is not copied. Inlined: the converter
-// reads every line through it. May throw std::bad_alloc while a line is carried.
-[[gnu::always_inline]] inline Line readLine(LineReader& reader) {
-    reader.carried.clear();
-    for (;;) {
-        if (reader.begin == reader.end) {
-            const std::ptrdiff_t count =
-                reader.ended
-                    ? 0
-                    : reader.operations.read(reader.file, reader.block.data(), reader.block.size());
-            if (count <= 0) {
-                return {reader.carried, count == 0 ? LineEnd::endOfInput : LineEnd::readError};
+// The first line feed of count bytes, or nullptr. Most lines are short: with SSE2 sixteen
+// bytes are looked at in a few instructions, where a call of memchr would cost more than the
+// look, and the last sixteen overlap the ones before, so that no byte outside the count is
+// read; fewer than sixteen bytes, and every count without SSE2, go to memchr.
+[[gnu::always_inline]] inline const char* findLineFeed(const char* bytes, std::size_t count) {
+#if defined(__SSE2__)
+    constexpr std::size_t blockSize = 16;
+    if (count >= blockSize) {
+        // A bit for every line feed of the sixteen bytes from at on.
+        const auto lineFeedsAt = [bytes](std::size_t at) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            return static_cast<unsigned int>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
+        };
+        const auto first = [bytes](std::size_t at, unsigned int lineFeeds) {
+            return bytes + at + static_cast<unsigned int>(std::countr_zero(lineFeeds));
+        };
+        std::size_t at = 0;
+        unsigned int lineFeeds = lineFeedsAt(at);
+        while (lineFeeds == 0) {
+            at += blockSize;
+            if (at + blockSize >= count) {
+                at = count - blockSize;
+                lineFeeds = lineFeedsAt(at);
+                return lineFeeds != 0 ? first(at, lineFeeds) : nullptr;
             }
-            reader.begin = 0;
-            reader.end = static_cast<std::size_t>(count);
+            lineFeeds = lineFeedsAt(at);
         }
-        const char* start = reader.block.data() + reader.begin;
-        const std::size_t available = reader.end - reader.begin;
-        const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
-        if (lineFeed != nullptr) {
-            std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
-            reader.begin += text.size() + 1;
-            if (!reader.carried.empty()) {
-                if (!carryOn(reader, text)) {
-                    return {{}, LineEnd::lineNotHeld};
-                }
-                text = reader.carried;
-            }
-            return lineEndingInLineFeed(text);
-        }
-        if (!carryOn(reader, {start, available})) {
-            return {{}, LineEnd::lineNotHeld};
-        }
-        reader.begin = reader.end;
+        return first(at, lineFeeds);
     }
+#endif
+    return static_cast<const char*>(std::memchr(bytes, '\n', count));
+}
+
+// Reads the next line from as many blocks as it takes, as readLine does; out of line, as it
+// is called at the end of a block. May throw std::bad_alloc while a line is carried.
+Line readLineOnward(LineReader& reader);
+
+// Reads the next line. A line that lies in the block is not copied. Inlined: the converter
+// reads every line through it, and most lines end in the block after the line before, so
+// that nothing is carried and nothing needs to be read. May throw std::bad_alloc while a
+// line is carried.
+[[gnu::always_inline]] inline Line readLine(LineReader& reader) {
+    const char* const start = reader.block.data() + reader.begin;
+    const char* const lineFeed = findLineFeed(start, reader.end - reader.begin);
+    if (lineFeed != nullptr && reader.carried.empty()) [[likely]] {
+        const std::string_view text(start, static_cast<std::size_t>(lineFeed - start));
+        reader.begin += text.size() + 1;
+        return lineEndingInLineFeed(text);
+    }
+    return readLineOnward(reader);
 }
 
 // Reads the next line of a UTF-16 text in the byte order of bigEndian: up to the code unit

@@ -9,6 +9,10 @@
 
 #include "convert/byte_words.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ryk {
 
 namespace {
@@ -73,6 +77,7 @@ struct ScanState {
     return rule.continuations != 0;
 }
 
+#if !defined(__SSE2__)
 // The bytes of a word that are out of place in a text of ASCII and characters of two bytes
 // (a lead from C2 to DF, then its continuation byte), one bit each: leads of three or four
 // bytes, C0 and C1, which begin no character, and continuation bytes that do not stand
@@ -89,6 +94,42 @@ struct ScanState {
         (leads & ((word << 2U) | ~fromC2)) | ((high & ~bitSix) ^ ((leads << 8U) | (carry << 7U)));
     carry = leads >> 63U;
     return misfits;
+}
+#endif
+
+// What the two words (sixteen bytes) from at on hold: bits for their bytes beyond ASCII,
+// and bits for those out of place in a text of ASCII and characters of two bytes (as
+// misfitsOf); carry as misfitsOf's. With SSE2 the sixteen bytes are one vector register,
+// each byte told a lead from C2 to DF or a continuation byte by a signed comparison.
+struct StrideLook {
+    std::uint64_t beyondAscii = 0;
+    std::uint64_t misfits = 0;
+};
+
+[[gnu::always_inline]] inline StrideLook lookAtStride(const unsigned char* at,
+                                                      std::uint64_t& carry) {
+#if defined(__SSE2__)
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const auto bitsOf = [](__m128i bytes) {
+        return static_cast<std::uint64_t>(static_cast<unsigned int>(_mm_movemask_epi8(bytes)));
+    };
+    const auto byte = [](unsigned int value) { return _mm_set1_epi8(static_cast<char>(value)); };
+    const std::uint64_t beyondAscii = bitsOf(block);
+    const std::uint64_t leads =
+        bitsOf(_mm_and_si128(_mm_cmpgt_epi8(block, byte(0xC1)), _mm_cmpgt_epi8(byte(0xE0), block)));
+    const std::uint64_t continuations = bitsOf(_mm_cmpgt_epi8(byte(0xC0), block));
+    const std::uint64_t misfits = (beyondAscii & ~(leads | continuations)) |
+                                  (continuations ^ (((leads << 1U) | carry) & 0xFFFFU));
+    carry = leads >> 15U;
+    return {beyondAscii, misfits};
+#else
+    const std::uint64_t first = wordAt(at);
+    const std::uint64_t second = wordAt(at + wordSize);
+    // One after the other: the first word's carry goes into the second.
+    const std::uint64_t misfitsOfFirst = misfitsOf(first, carry);
+    const std::uint64_t misfits = misfitsOfFirst | misfitsOf(second, carry);
+    return {(first | second) & highBitOfEveryByte, misfits};
+#endif
 }
 
 // Whether the four words from at on are all ASCII.
@@ -114,14 +155,13 @@ const unsigned char* skipAsciiAndTwoByteCharacters(const unsigned char* at,
             continue;
         }
         for (; end - at >= stride; at += stride) {
-            const std::uint64_t first = wordAt(at);
-            const std::uint64_t second = wordAt(at + wordSize);
-            if ((((first | second) & highBitOfEveryByte) | carry) == 0) {
+            std::uint64_t next = carry;
+            const StrideLook look = lookAtStride(at, next);
+            if ((look.beyondAscii | carry) == 0) {
                 at += stride;
                 break;
             }
-            std::uint64_t next = carry;
-            if ((misfitsOf(first, next) | misfitsOf(second, next)) != 0) {
+            if (look.misfits != 0) {
                 state.pending = static_cast<unsigned>(carry);
                 state.multiByte = state.multiByte || multiByte;
                 return at;
@@ -294,6 +334,7 @@ std::optional<TextEncoding> encodingOfByteOrderMark(std::string_view opening) {
 
 namespace {
 
+#if !defined(__SSE2__)
 // The bits of every code unit of a word that are set in a unit of U+0080 or more.
 constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
     return bigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
@@ -306,30 +347,68 @@ constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
     std::uint64_t units = (bigEndian ? word >> 8U : word) & lowByteOfEveryPair;
     units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
     units |= units >> 16U;
-    for (std::size_t byte = 0; byte < 4; ++byte) {
-        at[byte] = static_cast<char>((units >> (8 * byte)) & 0xFFU);
+    // The four bytes are the low 32 bits, the first lowest: one store where the first byte
+    // comes first in memory.
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto four = static_cast<std::uint32_t>(units);
+        std::memcpy(at, &four, sizeof four);
+    } else {
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+            at[byte] = static_cast<char>((units >> (8 * byte)) & 0xFFU);
+        }
     }
     return at + 4;
 }
+#endif
 
+#if defined(__SSE2__)
+// The bytes of eight code units, one vector register.
+constexpr std::size_t eightUnits = 16;
+
+// Places the eight code units from units as eight bytes, of which those up to the first
+// unit beyond ASCII are its ASCII, and returns how many those are: a text in a Latin script
+// is mostly ASCII, with a character beyond it every few words.
+[[gnu::always_inline]] inline std::size_t placeAsciiOfEightUnits(char* at,
+                                                                 const unsigned char* units,
+                                                                 bool bigEndian) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    if (bigEndian) {
+        block = _mm_or_si128(_mm_slli_epi16(block, 8), _mm_srli_epi16(block, 8));
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(block, block));
+    // Two bits for every unit below U+0080, which has none of the bits of FF80.
+    const __m128i beyondAscii = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
+    const auto ascii = static_cast<unsigned int>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())));
+    return static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+}
+#endif
+
+// Copies the whole form, one copy of four bytes whatever its size: at must have room for
+// it (utf8RoomOfUtf16 counts that room).
 char* placeForm(char* at, const Utf8Form& form) {
-    std::memcpy(at, form.bytes.data(), form.size);
+    std::memcpy(at, form.bytes.data(), form.bytes.size());
     return at + form.size;
 }
 
 }  // namespace
 
-void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
-                       Utf16Misfits misfits) {
+char* placeUtf16AsUtf8(char* at, std::string_view utf16, bool bigEndian, Utf16Misfits misfits) {
     constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
     const auto* const bytes = reinterpret_cast<const unsigned char*>(utf16.data());
     const std::size_t size = utf16.size();
-    const std::size_t before = out.size();
-    // A code unit takes at most three bytes, a pair four, the odd byte three.
-    out.resize(before + (size / 2) * 3 + 3);
-    char* at = out.data() + before;
     std::size_t index = 0;
     while (index + 1 < size) {
+#if defined(__SSE2__)
+        if (index + eightUnits <= size) {
+            const std::size_t ascii = placeAsciiOfEightUnits(at, bytes + index, bigEndian);
+            at += ascii;
+            index += 2 * ascii;
+            if (ascii == eightUnits / 2) {
+                continue;
+            }
+        }
+#else
         if (index + wordSize <= size) {
             const std::uint64_t word = wordAt(bytes + index);
             if ((word & nonAsciiBitsOf(bigEndian)) == 0) {
@@ -338,8 +417,14 @@ void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
                 continue;
             }
         }
+#endif
         const char16_t unit = codeUnitAt(bytes + index, bigEndian);
         index += 2;
+        // ASCII beside a character beyond it, in the word that held that character.
+        if (unit < 0x80) {
+            *at++ = static_cast<char>(unit);
+            continue;
+        }
         if (isHighSurrogate(unit) && index + 1 < size &&
             isLowSurrogate(codeUnitAt(bytes + index, bigEndian))) {
             const char16_t low = codeUnitAt(bytes + index, bigEndian);
@@ -356,7 +441,15 @@ void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
     if (index < size && misfits == Utf16Misfits::shownAsReplacement) {
         at = placeForm(at, replacement);
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    return at;
+}
+
+void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
+                       Utf16Misfits misfits) {
+    const std::size_t before = out.size();
+    out.resize(before + utf8RoomOfUtf16(utf16.size()));
+    const char* const end = placeUtf16AsUtf8(out.data() + before, utf16, bigEndian, misfits);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void appendUtf8AsUtf16(std::string& out, std::string_view utf8, bool bigEndian) {

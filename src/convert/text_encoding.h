@@ -163,8 +163,18 @@ constexpr bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0
 // give its value and the odd byte left out, so that both come back as they were.
 enum class Utf16Misfits : std::uint8_t { shownAsReplacement, keptForTheWayBack };
 
-// Appends UTF-16 text in the byte order of bigEndian to out in UTF-8: four code units at a
-// time through ASCII.
+// The room the UTF-8 form of size bytes of UTF-16 is placed in: three bytes for a code unit
+// (a surrogate pair's four are less than its two units' six), three for an odd last byte,
+// and one more, as each character is placed as a whole copy of four bytes.
+constexpr std::size_t utf8RoomOfUtf16(std::size_t size) { return (size / 2) * 3 + 3 + 1; }
+
+// Places UTF-16 text in the byte order of bigEndian in UTF-8 from at, which has room for
+// utf8RoomOfUtf16 of its size, and returns the end: four code units at a time through
+// ASCII.
+char* placeUtf16AsUtf8(char* at, std::string_view utf16, bool bigEndian, Utf16Misfits misfits);
+
+// Appends UTF-16 text in the byte order of bigEndian to out in UTF-8, as placeUtf16AsUtf8
+// places it.
 void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
                        Utf16Misfits misfits);
 

@@ -21,14 +21,18 @@
 // line and keeps the positions of the hits in a bucket per group, and a bit for every group
 // that found something; its report is written from the buckets: the hits of the groups whose
 // bit is set, and between them the backspaces of the groups passed as one run of them,
-// counted from the number of source entries before each group. Every piece of the report
-// (a hit's " [source -> target], ") and every target is formatted once per walk and placed
-// as whole register copies; only a hit's position is formatted per hit. A longer line,
-// which the buckets cannot take, is walked in a pass that counts the hits and sizes the
-// rewritten line, one that builds it, and when the report is written one pass per group that
-// reports that group's hits: nothing is held but the line as read and its rewritten form.
+// counted from the number of source entries before each group, each run one addition.
+// Every piece of the report (a hit's opening "\n- an Position " and its " [source ->
+// target], ") and every target is formatted once per walk and placed as whole register
+// copies; only a hit's position is formatted per hit, and a position below 1000 is one
+// entry of a table of digits (placeCount). A longer line, which the buckets cannot take, is
+// walked in a pass that counts the hits and sizes the rewritten line, one that builds it,
+// and when the report is written one pass per group that reports that group's hits: nothing
+// is held but the line as read and its rewritten form.
 // The passes and the reports of the lines with hits are out of line, each of its own, so
-// that the common case is handed on without setting up their frames.
+// that the common case is handed on without setting up their frames; the converter's loop
+// over a text's lines is made for the engine of the text's encoding (line_walkers.h), so
+// that the common case is inlined there.
 //
 // What differs between encodings is a policy (EncodingPolicy below): its table and what the
 // report shows of it (a UTF-16 text's report is UTF-8), how many forms a source has, which
@@ -80,12 +84,20 @@ using Piece =
 // The parts one after the other; together they must not exceed Piece::capacity.
 Piece pieceOf(std::initializer_list<std::string_view> parts);
 
-inline constexpr std::string_view hitOpening = "\n- an Position ";
+// The opening of a hit's report, in one register: copied from memory as one move rather than
+// built from immediate values, which would hold two registers through the report's loop.
+inline constexpr PaddedText<registerCopySize> hitOpening = [] {
+    constexpr std::string_view text = "\n- an Position ";
+    PaddedText<registerCopySize> opening;
+    text.copy(opening.bytes.data(), text.size());
+    opening.size = text.size();
+    return opening;
+}();
 
 // Places "\n- an Position <position> [source -> target], " and returns its end.
 [[gnu::always_inline]] inline char* placeHit(char* at, std::size_t position,
                                              const Piece& reportEnd) {
-    at = placeText(at, hitOpening);
+    at = placePadded(at, hitOpening);
     at = placeCount(at, position);
     return placePadded(at, reportEnd);
 }
@@ -107,8 +119,7 @@ inline constexpr std::size_t shortBackspaceRun = 2 * registerCopySize;
 
 // A run of backspaces and a hit's report are placed from one roomFor: the run, the opening,
 // the position and a whole piece.
-static_assert(backspaceRowSize + hitOpening.size() + numberRoom + Piece::capacity <=
-                  outputRoomLimit,
+static_assert(backspaceRowSize + registerCopySize + numberRoom + Piece::capacity <= outputRoomLimit,
               "a run of backspaces and a hit's report must fit the room of roomFor");
 
 // Places count backspaces, at most a row of them, and returns their end.
@@ -254,6 +265,11 @@ struct PreparedWalk {
     // groupCount: the backspaces of the groups that find nothing, counted at once, and
     // those of each group.
     std::array<std::uint32_t, allLanes> sourcesBefore{};
+    // The run of backspaces between a group p that found something and the next one g that
+    // does is p's entries twice and the entries between them once: sourcesBefore[g] plus
+    // runAfterHits[p], which is sourcesBefore[p + 1] - 2 * sourcesBefore[p] (modulo 2^32), so
+    // that each run is one addition.
+    std::array<std::uint32_t, allLanes> runAfterHits{};
 };
 
 // The group of the table whose plain entry is at plainEntry as the place-th group of walk;
@@ -298,6 +314,8 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
     ++walk.groupCount;
     walk.sourcesBefore.at(walk.groupCount) =
         walk.sourcesBefore.at(place) + static_cast<std::uint32_t>(sources);
+    walk.runAfterHits.at(place) =
+        walk.sourcesBefore.at(place + 1) - 2 * walk.sourcesBefore.at(place);
     return true;
 }
 
@@ -474,26 +492,24 @@ template <EncodingPolicy Policy>
     const std::uint32_t* const positions = scratch.hitPositions.get();
     const std::uint8_t* const forms = scratch.hitForms.get();
     const std::uint32_t* const sourcesBefore = walk.sourcesBefore.data();
-    std::size_t backspaces = 0;
-    std::size_t passed = 0;  // the groups whose backspaces are counted
+    const std::uint32_t* const runAfterHits = walk.runAfterHits.data();
+    std::uint32_t runAfterLastHits = 0;
     for (std::uint32_t rest = scratch.groupsHit; rest != 0; rest &= rest - 1) {
         const auto group = static_cast<std::size_t>(std::countr_zero(rest));
-        at = placeBackspaces(at, backspaces + sourcesBefore[group] - sourcesBefore[passed]);
+        at = placeBackspaces(at, sourcesBefore[group] + runAfterLastHits);
         const Piece* const reportEnds = walk.groups[group].reportEnd.data();
-        const std::size_t first = group * bucketSize;
-        const std::size_t last = first + scratch.hitCount[group];
-        for (std::size_t hit = first; hit != last; ++hit) {
-            at = placeHit(at, positions[hit], reportEnds[Policy::formCount > 1 ? forms[hit] : 0]);
+        const std::uint32_t* hit = positions + group * bucketSize;
+        for (const std::uint32_t* const last = hit + scratch.hitCount[group]; hit != last; ++hit) {
+            const std::size_t form = Policy::formCount > 1 ? forms[hit - positions] : 0;
+            at = placeHit(at, *hit, reportEnds[form]);
             if (at >= end) [[unlikely]] {
                 commit(console, at);
                 at = roomFor(console);
             }
         }
-        passed = group + 1;
-        backspaces = 2 * std::size_t{sourcesBefore[passed] - sourcesBefore[group]};
+        runAfterLastHits = runAfterHits[group];
     }
-    commit(console, placeBackspaces(
-                        at, backspaces + sourcesBefore[walk.groupCount] - sourcesBefore[passed]));
+    commit(console, placeBackspaces(at, sourcesBefore[walk.groupCount] + runAfterLastHits));
 }
 
 // ---- Lines longer than a bucket -----------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,42 @@ TEST_F(ConvertFile, AnEmptyInputGivesOneEmptyLineAndAnEmptyOutput) {
                                      std::string(test::columnHeader) + test::lineReport(1, "") +
                                      test::nothingFound());
     EXPECT_EQ(test::readFile(output()), "");
+}
+
+// Keeps what its stream holds each time the stream is flushed.
+class FlushRecorder : public std::stringbuf {
+public:
+    std::vector<std::string> atFlush;
+
+protected:
+    int sync() override {
+        atFlush.push_back(str());
+        return 0;
+    }
+};
+
+// Where every line is handed on at once (a terminal), the report of a line reaches the
+// stream as soon as the line feed that ends it is written, before the next line's report:
+// the line feed opens that report in the same copy as the line's number.
+TEST_F(ConvertFile, HandsOnTheReportOfEachLineWhenItEndsWhereEveryLineIsHandedOn) {
+    test::writeFile(input(),
+                    "Hallo\nGr\xF6\xDF"
+                    "e\nEnde");
+    FlushRecorder recorder;
+    std::ostream out(&recorder);
+    std::ostringstream err;
+    Console console{out, err, true};
+    EXPECT_EQ(convertFile(console, 7, false, input(), output()), ConversionResult::completed);
+    flush(console);
+    const std::string report = recorder.str();
+    for (const int line : {1, 2, 3}) {
+        SCOPED_TRACE(line);
+        const std::size_t opening = report.find("\n" + std::to_string(line) + "(");
+        ASSERT_NE(opening, std::string::npos);
+        const std::string endedBefore = report.substr(0, opening + 1);
+        EXPECT_NE(std::find(recorder.atFlush.begin(), recorder.atFlush.end(), endedBefore),
+                  recorder.atFlush.end());
+    }
 }
 
 TEST_F(ConvertFile, KeepsCarriageReturnLineFeedEndsAndReportsLinesWithoutThem) {
