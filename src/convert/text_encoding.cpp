@@ -294,69 +294,216 @@ std::optional<TextEncoding> encodingOfByteOrderMark(std::string_view opening) {
 
 namespace {
 
+// ---- UTF-16 in UTF-8 --------------------------------------------------------------------
+//
+// Runs of ASCII go a block of code units at a time: the block is packed into one byte a
+// unit and stored whole, and the output moves on by the units of ASCII the block begins
+// with, so that what comes next writes over the bytes of the others. Only the units from
+// U+0080 on are taken one by one. The room appendUtf16AsUtf8 makes, three bytes a unit,
+// always holds a block: its n units store n bytes where they may take up to 3n.
+
+// Where a conversion stands: the next byte of UTF-16 to take and the next byte to place.
+struct Utf16Conversion {
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t index;
+    char* at;
+};
+
 // The bits of every code unit of a word that are set in a unit of U+0080 or more.
-constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
-    return bigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
-}
+template <bool BigEndian>
+constexpr std::uint64_t nonAsciiBitsOfWord = BigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
 
-// Places the four ASCII code units of a word as four bytes.
-[[gnu::always_inline]] inline char* placeFourAsciiUnits(char* at, std::uint64_t word,
-                                                        bool bigEndian) {
+// The low byte of each of the four code units of a word, in the word's low four bytes.
+template <bool BigEndian>
+[[gnu::always_inline]] inline std::uint64_t lowBytesOfUnits(std::uint64_t word) {
     constexpr std::uint64_t lowByteOfEveryPair = 0x00FF00FF00FF00FFU;
-    std::uint64_t units = (bigEndian ? word >> 8U : word) & lowByteOfEveryPair;
+    std::uint64_t units = (BigEndian ? word >> 8U : word) & lowByteOfEveryPair;
     units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
-    units |= units >> 16U;
-    for (std::size_t byte = 0; byte < 4; ++byte) {
-        at[byte] = static_cast<char>((units >> (8 * byte)) & 0xFFU);
-    }
-    return at + 4;
+    return (units | (units >> 16U)) & 0xFFFFFFFFU;
 }
 
-char* placeForm(char* at, const Utf8Form& form) {
-    std::memcpy(at, form.bytes.data(), form.size);
+// The number of ASCII code units a word begins with, of its four.
+template <bool BigEndian>
+[[gnu::always_inline]] inline std::size_t leadingAsciiUnitsOf(std::uint64_t word) {
+    return static_cast<std::size_t>(std::countr_zero(word & nonAsciiBitsOfWord<BigEndian>)) / 16;
+}
+
+// Stores the eight bytes of a word at at, its lowest bits first, as wordAt reads them.
+[[gnu::always_inline]] inline void storeWord(char* at, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &word, wordSize);
+    } else {
+        for (std::size_t byte = 0; byte < wordSize; ++byte, word >>= 8U) {
+            at[byte] = static_cast<char>(word & 0xFFU);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+// Eight code units as eight lanes: the low byte of each unit in the low byte of its lane,
+// and all bits set in the lanes of the units below U+0080.
+struct UnitLanes {
+    __m128i lowBytes;
+    __m128i ascii;
+};
+
+template <bool BigEndian>
+[[gnu::always_inline]] inline UnitLanes unitLanesAt(const unsigned char* units) {
+    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    // Read as little-endian lanes, a big-endian unit has its low byte in the lane's high byte.
+    const __m128i nonAsciiBits = _mm_set1_epi16(static_cast<short>(BigEndian ? 0x80FF : 0xFF80));
+    return {BigEndian ? _mm_srli_epi16(lanes, 8) : lanes,
+            _mm_cmpeq_epi16(_mm_and_si128(lanes, nonAsciiBits), _mm_setzero_si128())};
+}
+#endif
+
+// The blocks below store the code units from units on as one byte each (the low byte of the
+// unit: its UTF-8 form when it is ASCII) and return how many of them the block begins with
+// are ASCII.
+
+// Four code units of a word.
+template <bool BigEndian>
+[[gnu::always_inline]] inline std::size_t placeWordAsAscii(char* at, const unsigned char* units) {
+    const std::uint64_t word = wordAt(units);
+    storeWord(at, lowBytesOfUnits<BigEndian>(word));
+    return leadingAsciiUnitsOf<BigEndian>(word);
+}
+
+#if defined(__SSE2__)
+// Sixteen or eight code units of two or one registers.
+template <std::size_t Units, bool BigEndian>
+[[gnu::always_inline]] inline std::size_t placeLanesAsAscii(char* at, const unsigned char* units) {
+    static_assert(Units == 16 || Units == 8);
+    const UnitLanes first = unitLanesAt<BigEndian>(units);
+    const UnitLanes second = Units == 16 ? unitLanesAt<BigEndian>(units + 16) : first;
+    const __m128i packed = _mm_packus_epi16(first.lowBytes, second.lowBytes);
+    if constexpr (Units == 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
+    }
+    const auto ascii =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first.ascii, second.ascii)));
+    return static_cast<std::size_t>(std::countr_one(ascii & ((1U << Units) - 1)));
+}
+#else
+// Eight code units of two words.
+template <bool BigEndian>
+[[gnu::always_inline]] inline std::size_t placeTwoWordsAsAscii(char* at,
+                                                               const unsigned char* units) {
+    const std::uint64_t first = wordAt(units);
+    const std::uint64_t second = wordAt(units + wordSize);
+    storeWord(at, lowBytesOfUnits<BigEndian>(first) | (lowBytesOfUnits<BigEndian>(second) << 32U));
+    const std::size_t leading = leadingAsciiUnitsOf<BigEndian>(first);
+    return leading != 4 ? leading : 4 + leadingAsciiUnitsOf<BigEndian>(second);
+}
+#endif
+
+// A block of Units code units: sixteen or eight through SSE2 where the compiler offers it,
+// eight or four through words.
+template <std::size_t Units, bool BigEndian>
+[[gnu::always_inline]] inline std::size_t placeBlockAsAscii(char* at, const unsigned char* units) {
+    if constexpr (Units == 4) {
+        return placeWordAsAscii<BigEndian>(at, units);
+    } else {
+#if defined(__SSE2__)
+        return placeLanesAsAscii<Units, BigEndian>(at, units);
+#else
+        static_assert(Units == 8);
+        return placeTwoWordsAsAscii<BigEndian>(at, units);
+#endif
+    }
+}
+
+// Stores a form as four bytes, so that the copy is one move, and steps over its own. The
+// room behind the output holds the spare bytes.
+[[gnu::always_inline]] inline char* placeForm(char* at, const Utf8Form& form) {
+    std::memcpy(at, form.bytes.data(), form.bytes.size());
     return at + form.size;
+}
+
+// Places the character that begins at the conversion's index, which has a code unit left:
+// a code unit, a surrogate pair, or an unpaired surrogate as misfits tells.
+template <bool BigEndian, Utf16Misfits Misfits>
+[[gnu::always_inline]] inline void placeCharacter(Utf16Conversion& conversion) {
+    constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
+    const char32_t unit = codeUnitAt(conversion.bytes + conversion.index, BigEndian);
+    conversion.index += 2;
+    char*& at = conversion.at;
+    if (unit < 0x80) {
+        *at++ = static_cast<char>(unit);
+    } else if (unit < 0x800) {
+        // The letters of most scripts beyond ASCII, umlauts among them, take two bytes.
+        at[0] = static_cast<char>(0xC0U | (unit >> 6U));
+        at[1] = static_cast<char>(0x80U | (unit & 0x3FU));
+        at += 2;
+    } else if (isHighSurrogate(unit) && conversion.size - conversion.index >= 2 &&
+               isLowSurrogate(codeUnitAt(conversion.bytes + conversion.index, BigEndian))) {
+        const char32_t low = codeUnitAt(conversion.bytes + conversion.index, BigEndian);
+        conversion.index += 2;
+        at = placeForm(at, utf8FormOf(0x10000 + ((unit - 0xD800) << 10U) + (low - 0xDC00)));
+    } else if ((isHighSurrogate(unit) || isLowSurrogate(unit)) &&
+               Misfits == Utf16Misfits::shownAsReplacement) {
+        at = placeForm(at, replacement);
+    } else {
+        at = placeForm(at, utf8FormOf(unit));
+    }
+}
+
+// Takes blocks of Units code units while a whole block is left: the ASCII they begin with
+// at once, and then the character that ends the run.
+template <std::size_t Units, bool BigEndian, Utf16Misfits Misfits>
+[[gnu::always_inline]] inline void convertInBlocksOf(Utf16Conversion& conversion) {
+    while (conversion.size - conversion.index >= 2 * Units) {
+        const std::size_t ascii =
+            placeBlockAsAscii<Units, BigEndian>(conversion.at, conversion.bytes + conversion.index);
+        conversion.at += ascii;
+        conversion.index += 2 * ascii;
+        if (ascii != Units) {
+            placeCharacter<BigEndian, Misfits>(conversion);
+        }
+    }
+}
+
+// A line is taken in the largest blocks first and its end in smaller ones, so that a short
+// line's last units do not go one by one.
+template <bool BigEndian, Utf16Misfits Misfits>
+void appendUtf16AsUtf8In(std::string& out, std::string_view utf16) {
+    constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
+    const std::size_t before = out.size();
+    // A code unit takes at most three bytes, a pair four, the odd byte three, and a form
+    // stored whole one byte more.
+    out.resize(before + (utf16.size() / 2) * 3 + 4);
+    Utf16Conversion conversion{reinterpret_cast<const unsigned char*>(utf16.data()), utf16.size(),
+                               0, out.data() + before};
+#if defined(__SSE2__)
+    convertInBlocksOf<16, BigEndian, Misfits>(conversion);
+#endif
+    convertInBlocksOf<8, BigEndian, Misfits>(conversion);
+    convertInBlocksOf<4, BigEndian, Misfits>(conversion);
+    while (conversion.size - conversion.index >= 2) {
+        placeCharacter<BigEndian, Misfits>(conversion);
+    }
+    if (conversion.index != conversion.size && Misfits == Utf16Misfits::shownAsReplacement) {
+        conversion.at = placeForm(conversion.at, replacement);
+    }
+    out.resize(static_cast<std::size_t>(conversion.at - out.data()));
 }
 
 }  // namespace
 
 void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
                        Utf16Misfits misfits) {
-    constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(utf16.data());
-    const std::size_t size = utf16.size();
-    const std::size_t before = out.size();
-    // A code unit takes at most three bytes, a pair four, the odd byte three.
-    out.resize(before + (size / 2) * 3 + 3);
-    char* at = out.data() + before;
-    std::size_t index = 0;
-    while (index + 1 < size) {
-        if (index + wordSize <= size) {
-            const std::uint64_t word = wordAt(bytes + index);
-            if ((word & nonAsciiBitsOf(bigEndian)) == 0) {
-                at = placeFourAsciiUnits(at, word, bigEndian);
-                index += wordSize;
-                continue;
-            }
-        }
-        const char16_t unit = codeUnitAt(bytes + index, bigEndian);
-        index += 2;
-        if (isHighSurrogate(unit) && index + 1 < size &&
-            isLowSurrogate(codeUnitAt(bytes + index, bigEndian))) {
-            const char16_t low = codeUnitAt(bytes + index, bigEndian);
-            index += 2;
-            at = placeForm(at, utf8FormOf(0x10000 + ((char32_t{unit} - 0xD800) << 10U) +
-                                          (char32_t{low} - 0xDC00)));
-        } else if ((isHighSurrogate(unit) || isLowSurrogate(unit)) &&
-                   misfits == Utf16Misfits::shownAsReplacement) {
-            at = placeForm(at, replacement);
-        } else {
-            at = placeForm(at, utf8FormOf(unit));
-        }
+    constexpr Utf16Misfits shown = Utf16Misfits::shownAsReplacement;
+    constexpr Utf16Misfits kept = Utf16Misfits::keptForTheWayBack;
+    if (bigEndian) {
+        misfits == shown ? appendUtf16AsUtf8In<true, shown>(out, utf16)
+                         : appendUtf16AsUtf8In<true, kept>(out, utf16);
+    } else {
+        misfits == shown ? appendUtf16AsUtf8In<false, shown>(out, utf16)
+                         : appendUtf16AsUtf8In<false, kept>(out, utf16);
     }
-    if (index < size && misfits == Utf16Misfits::shownAsReplacement) {
-        at = placeForm(at, replacement);
-    }
-    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void appendUtf8AsUtf16(std::string& out, std::string_view utf8, bool bigEndian) {

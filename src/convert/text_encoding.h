@@ -163,8 +163,8 @@ constexpr bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0
 // give its value and the odd byte left out, so that both come back as they were.
 enum class Utf16Misfits : std::uint8_t { shownAsReplacement, keptForTheWayBack };
 
-// Appends UTF-16 text in the byte order of bigEndian to out in UTF-8: four code units at a
-// time through ASCII.
+// Appends UTF-16 text in the byte order of bigEndian to out in UTF-8: runs of ASCII a
+// block of code units at a time, the other units one by one.
 void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,
                        Utf16Misfits misfits);
 

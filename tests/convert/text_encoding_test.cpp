@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/plain_utf16.h"
 #include "support/plain_utf8.h"
 
 namespace ryk {
@@ -217,6 +218,91 @@ TEST(Windows1252InUtf8, EveryFormIsWellFormedUtf8) {
         ASSERT_TRUE(decoded.has_value()) << testing::PrintToString(form.text());
         EXPECT_EQ(decoded->length, form.size);
         EXPECT_EQ(test::encodeUtf8(std::u32string(1, decoded->codePoint)), form.text());
+    }
+}
+
+// ---- UTF-16 in UTF-8 -------------------------------------------------------------------
+
+// The UTF-8 of UTF-16 the plain way, one code unit at a time: a pair as its code point, an
+// unpaired surrogate as U+FFFD or in the three bytes of its value, an odd last byte as
+// U+FFFD or left out, as misfits tells.
+std::string plainUtf8Of(std::u16string_view units, bool oddByte, Utf16Misfits misfits) {
+    const bool shown = misfits == Utf16Misfits::shownAsReplacement;
+    std::string utf8;
+    for (std::size_t index = 0; index < units.size(); ++index) {
+        const char32_t unit = units[index];
+        if (test::isHighSurrogate(unit) && index + 1 < units.size() &&
+            test::isLowSurrogate(units[index + 1])) {
+            utf8 += test::encodeUtf8(std::u32string(
+                1, 0x10000 + ((unit - 0xD800) << 10U) + (units[index + 1] - 0xDC00)));
+            ++index;
+        } else if ((test::isHighSurrogate(unit) || test::isLowSurrogate(unit)) && shown) {
+            utf8 += test::replacementCharacter;
+        } else {
+            utf8 += test::encodeUtf8(std::u32string(1, unit));
+        }
+    }
+    if (oddByte && shown) {
+        utf8 += test::replacementCharacter;
+    }
+    return utf8;
+}
+
+// Converts units in both byte orders, with and without an odd last byte, in both modes, and
+// holds each against the plain conversion.
+void expectPlainConversion(std::u16string_view units, const std::string& context) {
+    for (const bool bigEndian : {false, true}) {
+        for (const bool oddByte : {false, true}) {
+            const std::string bytes = test::utf16Bytes(units, bigEndian) + (oddByte ? "\x41" : "");
+            for (const Utf16Misfits misfits :
+                 {Utf16Misfits::shownAsReplacement, Utf16Misfits::keptForTheWayBack}) {
+                std::string out = "before:";
+                appendUtf16AsUtf8(out, bytes, bigEndian, misfits);
+                ASSERT_EQ(out, "before:" + plainUtf8Of(units, oddByte, misfits))
+                    << context << (bigEndian ? ", big-endian" : ", little-endian")
+                    << (oddByte ? ", odd byte" : "")
+                    << (misfits == Utf16Misfits::shownAsReplacement ? ", shown" : ", kept");
+            }
+        }
+    }
+}
+
+// Runs of ASCII are taken a block at a time: a run that ends at every place of a block, and
+// every kind of unit beyond ASCII right behind it. 0x0100, 0x4100 and 0xFF00 have the low
+// byte of an ASCII unit or none, so that they tell the byte orders apart.
+TEST(Utf16InUtf8, EveryUnitBehindARunOfAsciiOfEveryLength) {
+    const std::vector<std::u16string> characters{
+        u"\u0080", u"\u00E4", u"\u0100", u"\u07FF", u"\u0800", u"\u20AC", u"\u4100", u"\uFF00",
+        u"\uFFFD", u"\uFFFF", u"\U0001F600",
+        // Unpaired: a high surrogate before ASCII, a low one alone, two high ones before a low one.
+        std::u16string(1, char16_t{0xD83D}), std::u16string(1, char16_t{0xDE00}),
+        std::u16string{char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}}};
+    for (const std::u16string& character : characters) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            for (const std::size_t after : {0, 1, 3, 7, 8, 15, 16, 33}) {
+                const std::u16string units =
+                    std::u16string(before, u'a') + character + std::u16string(after, u'z');
+                expectPlainConversion(units, testing::PrintToString(std::u32string(
+                                                 character.begin(), character.end())) +
+                                                 " after " + std::to_string(before) + " units");
+            }
+        }
+    }
+}
+
+// Units beyond ASCII close together and apart, of every length in UTF-8, and surrogates
+// paired and not, at random.
+TEST(Utf16InUtf8, AgreesWithThePlainConversionOnRandomUnits) {
+    std::mt19937 random(16);
+    const std::vector<char16_t> others{0x00C4, 0x00DF, 0x0391, 0x20AC, 0x4E2D, 0xD83D, 0xDE00};
+    for (int text = 0; text < 3000; ++text) {
+        std::u16string units(random() % 80, u'x');
+        for (char16_t& unit : units) {
+            const unsigned choice = random() % 10;
+            unit = choice < 7 ? static_cast<char16_t>(random() % 0x80)
+                              : others[random() % others.size()];
+        }
+        expectPlainConversion(units, "text " + std::to_string(text));
     }
 }
 
