@@ -1,6 +1,7 @@
-// The encoding decision streams over a text eight or thirty-two bytes at a time through
-// ASCII, the bulk of most texts, and byte by byte only through the characters of two or
-// more bytes.
+// The encoding decision streams over a text thirty-two bytes at a time through ASCII and
+// characters of two bytes, the bulk of most texts in a Latin script, and byte by byte only
+// through the blocks that hold anything else. UTF-16 goes into UTF-8 the same way: runs of
+// ASCII a block at a time, the other code units one by one.
 #include "convert/text_encoding.h"
 
 #include <algorithm>
@@ -73,6 +74,44 @@ struct ScanState {
     return rule.continuations != 0;
 }
 
+// The scan takes a text in blocks of this many bytes while they hold ASCII and characters
+// of two bytes only, and the block that holds anything else byte by byte.
+constexpr std::ptrdiff_t scanBlockSize = 32;
+
+#if defined(__SSE2__)
+// What a block hands on to the next: the leads of its last sixteen bytes, as their top
+// bits; that of the last byte is the one that counts.
+using BlockCarry = __m128i;
+
+[[gnu::always_inline]] inline BlockCarry carryOfPending(unsigned pending) {
+    return _mm_insert_epi16(_mm_setzero_si128(), pending != 0 ? 0x8000 : 0, 7);
+}
+
+[[gnu::always_inline]] inline unsigned pendingOfCarry(BlockCarry carry) {
+    return static_cast<unsigned>(_mm_movemask_epi8(carry)) >> 15U;
+}
+
+// The bytes of sixteen that are out of place in a text of ASCII and characters of two
+// bytes (a lead from C2 to DF, then its continuation byte), as their top bits: leads of
+// three or four bytes, C0 and C1, which begin no character, and continuation bytes that do
+// not stand right behind a lead. leads holds those of the sixteen bytes before, and becomes
+// those of these.
+[[gnu::always_inline]] inline __m128i misfitsOfRegister(__m128i bytes, BlockCarry& leads) {
+    // Shifting the lanes left by one brings each byte's bit six to its top bit.
+    const __m128i bitSix = _mm_slli_epi16(bytes, 1);
+    const __m128i leadsHere = _mm_and_si128(bytes, bitSix);
+    const __m128i continuations = _mm_andnot_si128(bitSix, bytes);
+    // Adding 0xBE takes C2 to DF to the lowest bytes of all as signed bytes, -128 to -99.
+    const __m128i twoByteLeads =
+        _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(-0x42)), _mm_set1_epi8(-98));
+    const __m128i misfitLeads = _mm_andnot_si128(twoByteLeads, leadsHere);
+    // Shifting the register by a byte puts each lead over the byte behind it.
+    const __m128i behindLeads =
+        _mm_or_si128(_mm_slli_si128(leadsHere, 1), _mm_srli_si128(leads, 15));
+    leads = leadsHere;
+    return _mm_or_si128(misfitLeads, _mm_xor_si128(continuations, behindLeads));
+}
+#else
 // The bytes of a word that are out of place in a text of ASCII and characters of two bytes
 // (a lead from C2 to DF, then its continuation byte), one bit each: leads of three or four
 // bytes, C0 and C1, which begin no character, and continuation bytes that do not stand
@@ -91,46 +130,75 @@ struct ScanState {
     return misfits;
 }
 
-// Whether the four words from at on are all ASCII.
-[[gnu::always_inline]] inline bool fourWordsOfAscii(const unsigned char* at) {
-    return ((wordAt(at) | wordAt(at + wordSize) | wordAt(at + 2 * wordSize) |
-             wordAt(at + 3 * wordSize)) &
-            highBitOfEveryByte) == 0;
+// What a block hands on to the next: 1 when it ends in a lead.
+using BlockCarry = std::uint64_t;
+
+[[gnu::always_inline]] inline BlockCarry carryOfPending(unsigned pending) { return pending; }
+
+[[gnu::always_inline]] inline unsigned pendingOfCarry(BlockCarry carry) {
+    return static_cast<unsigned>(carry);
+}
+#endif
+
+// Whether the block from at on holds anything but ASCII and characters of two bytes,
+// following carry, which becomes that of the block when it does not. beyondAscii tells
+// whether the block holds a byte of 0x80 or more. Two registers of sixteen bytes through
+// SSE2 where the compiler offers it, four words otherwise.
+[[gnu::always_inline]] inline bool blockHoldsMisfits(const unsigned char* at, BlockCarry& carry,
+                                                     bool& beyondAscii) {
+#if defined(__SSE2__)
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    const __m128i high = _mm_or_si128(first, second);
+    beyondAscii = _mm_movemask_epi8(high) != 0;
+    if (_mm_movemask_epi8(_mm_or_si128(high, _mm_srli_si128(carry, 15))) == 0) {
+        carry = _mm_setzero_si128();
+        return false;
+    }
+    BlockCarry leads = carry;
+    // In this order: the second register follows the leads of the first.
+    const __m128i misfitsOfFirst = misfitsOfRegister(first, leads);
+    const __m128i misfits = _mm_or_si128(misfitsOfFirst, misfitsOfRegister(second, leads));
+    if (_mm_movemask_epi8(misfits) != 0) {
+        return true;
+    }
+    carry = leads;
+    return false;
+#else
+    const std::uint64_t words[] = {wordAt(at), wordAt(at + wordSize), wordAt(at + 2 * wordSize),
+                                   wordAt(at + 3 * wordSize)};
+    beyondAscii = ((words[0] | words[1] | words[2] | words[3]) & highBitOfEveryByte) != 0;
+    if (!beyondAscii && carry == 0) {
+        return false;
+    }
+    std::uint64_t next = carry;
+    std::uint64_t misfits = 0;
+    for (const std::uint64_t word : words) {
+        misfits |= misfitsOf(word, next);
+    }
+    if (misfits != 0) {
+        return true;
+    }
+    carry = next;
+    return false;
+#endif
 }
 
-// Takes whole words of ASCII and of characters of two bytes, as most texts in a Latin
-// script are made of: runs of ASCII four words at a time, the rest two words at a time
-// until two words of ASCII begin the next run. Returns where it stopped: at two words that
-// hold anything else, or less than four words before end. Needs state.pending at most 1.
+// Takes whole blocks of ASCII and of characters of two bytes, as most texts in a Latin
+// script are made of. Returns where it stopped: at a block that holds anything else, or
+// less than a block before end. Needs state.pending at most 1.
 const unsigned char* skipAsciiAndTwoByteCharacters(const unsigned char* at,
                                                    const unsigned char* end, ScanState& state) {
-    constexpr std::ptrdiff_t asciiStride = 4 * wordSize;
-    constexpr std::ptrdiff_t stride = 2 * wordSize;
-    std::uint64_t carry = state.pending;
+    BlockCarry carry = carryOfPending(state.pending);
     bool multiByte = false;
-    while (end - at >= asciiStride) {
-        if (carry == 0 && fourWordsOfAscii(at)) {
-            at += asciiStride;
-            continue;
+    for (; end - at >= scanBlockSize; at += scanBlockSize) {
+        bool beyondAscii = false;
+        if (blockHoldsMisfits(at, carry, beyondAscii)) {
+            break;
         }
-        for (; end - at >= stride; at += stride) {
-            const std::uint64_t first = wordAt(at);
-            const std::uint64_t second = wordAt(at + wordSize);
-            if ((((first | second) & highBitOfEveryByte) | carry) == 0) {
-                at += stride;
-                break;
-            }
-            std::uint64_t next = carry;
-            if ((misfitsOf(first, next) | misfitsOf(second, next)) != 0) {
-                state.pending = static_cast<unsigned>(carry);
-                state.multiByte = state.multiByte || multiByte;
-                return at;
-            }
-            carry = next;
-            multiByte = true;
-        }
+        multiByte = multiByte || beyondAscii;
     }
-    state.pending = static_cast<unsigned>(carry);
+    state.pending = pendingOfCarry(carry);
     state.multiByte = state.multiByte || multiByte;
     return at;
 }
@@ -156,9 +224,9 @@ bool scanForUtf8(EncodingScan& scan, std::string_view bytes) {
         if (state.pending <= 1) {
             at = skipAsciiAndTwoByteCharacters(at, end, state);
         }
-        // Byte by byte through the next four words, those the words at a time could not take,
-        // or through the last bytes.
-        const auto* const stop = at + std::min(end - at, static_cast<std::ptrdiff_t>(4 * wordSize));
+        // Byte by byte through the next block, the one the blocks at a time could not take, or
+        // through the last bytes.
+        const auto* const stop = at + std::min(end - at, scanBlockSize);
         for (; at != stop; ++at) {
             if (!takeByte(state, *at)) {
                 scan.illFormed = true;

@@ -171,6 +171,89 @@ TEST(Detection, AgreesWithAPlainDecoder) {
     EXPECT_LT(utf8Texts, texts - texts / 10);
 }
 
+// Whether text can still begin well-formed UTF-8: it is well-formed up to a character its
+// end cuts off, which continuation bytes can complete, here those at the ends of the ranges
+// a continuation byte may have to lie in.
+bool canBeginUtf8(std::string_view text) {
+    for (std::optional<test::DecodedCharacter> character;
+         !text.empty() && (character = test::decodeFirst(text));) {
+        text.remove_prefix(character->length);
+    }
+    if (text.empty()) {
+        return true;
+    }
+    const std::string_view candidates = "\x80\x8F\x90\x9F\xA0\xBF";
+    for (const char first : candidates) {
+        for (const char second : candidates) {
+            for (const char third : candidates) {
+                const std::string cutOff(text);
+                for (const std::string& completed :
+                     {cutOff + first, cutOff + first + second, cutOff + first + second + third}) {
+                    const std::optional<test::DecodedCharacter> character =
+                        test::decodeFirst(completed);
+                    if (character && character->length == completed.size()) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The scan takes blocks of ASCII and characters of two bytes at once: each kind of misfit,
+// and each character of more bytes, at every place of a block, amid ASCII and amid
+// characters of two bytes. The scan of the text and of its first blocks says no as soon as
+// they rule UTF-8 out, and not before.
+TEST(Detection, DecidesAsAPlainDecoderWhereverInABlockAMisfitStands) {
+    std::string latin;
+    while (latin.size() < 100) {
+        latin +=
+            "Gr\xC3\xB6\xC3\x9F"
+            "e \xC3\xA4 und so ";
+    }
+    const std::vector<std::string_view> pieces{
+        "\x80",         "\xBF",         "\xC3",     "\xC0\xAF",         "\xC1\xBF",
+        "\xC2\x80",     "\xDF\xBF",     "\xE2\x82", "\xE2\x82\xAC",     "\xE0\x80\xAF",
+        "\xED\xA0\x80", "\xF0\x9F\x98", "\xFF",     "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80",
+        "\xE0\xA0",     "\xED\x9F",     "\xF4\x8F"};
+    for (const std::string& base : {std::string(100, 'a'), latin}) {
+        for (const std::string_view piece : pieces) {
+            for (std::size_t offset = 0; offset <= base.size(); ++offset) {
+                const std::string text =
+                    base.substr(0, offset) + std::string(piece) + base.substr(offset);
+                ASSERT_EQ(encodingOf(text), decodedEncodingOf(text))
+                    << testing::PrintToString(text) << " at " << offset;
+                for (const std::size_t size : {32, 64, 96}) {
+                    EncodingScan scan;
+                    const std::string_view opening = std::string_view(text).substr(0, size);
+                    ASSERT_EQ(scanForUtf8(scan, opening), canBeginUtf8(opening))
+                        << testing::PrintToString(text) << " at " << offset << " up to " << size;
+                }
+            }
+        }
+    }
+}
+
+// The caller reads no further once the scan says no: that is in the block that holds the
+// first byte that cannot be UTF-8, or the first byte behind a character cut off.
+TEST(Detection, SaysNoInTheBlockThatRulesUtf8Out) {
+    std::mt19937 random(21);
+    for (int count = 0; count < 300; ++count) {
+        const std::string text = randomText(random) + randomText(random) + randomText(random);
+        EncodingScan scan;
+        bool going = true;
+        for (std::size_t from = 0; from < text.size() && going;) {
+            const std::size_t size = std::min<std::size_t>(1 + random() % 70, text.size() - from);
+            going = scanForUtf8(scan, std::string_view(text).substr(from, size));
+            from += size;
+            ASSERT_EQ(going, canBeginUtf8(std::string_view(text).substr(0, from)))
+                << testing::PrintToString(text) << " up to " << from;
+        }
+        ASSERT_EQ(encodingAtEnd(scan), decodedEncodingOf(text)) << testing::PrintToString(text);
+    }
+}
+
 // ---- Counting characters --------------------------------------------------------------
 
 TEST(CountCharacters, CountsCodePointsNotBytes) {
