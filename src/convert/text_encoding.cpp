@@ -365,10 +365,19 @@ namespace {
 // ---- UTF-16 in UTF-8 --------------------------------------------------------------------
 //
 // Runs of ASCII go a block of code units at a time: the block is packed into one byte a
-// unit and stored whole, and the output moves on by the units of ASCII the block begins
-// with, so that what comes next writes over the bytes of the others. Only the units from
-// U+0080 on are taken one by one. The room appendUtf16AsUtf8 makes, three bytes a unit,
-// always holds a block: its n units store n bytes where they may take up to 3n.
+// unit, the low byte of each, with a bit for each unit that is ASCII, and its bytes are
+// stored whole; the output moves on by the units of ASCII from the conversion's index on,
+// so that what comes next writes over the rest. Only the unit that ends the run goes on its
+// own. Once less than a block is left, the block is the one that ends with the text's last
+// unit, and a text shorter than a block is taken from a copy padded to one.
+
+// The code units of a block: sixteen through SSE2 where the compiler offers it, eight
+// through words otherwise.
+#if defined(__SSE2__)
+constexpr std::size_t blockUnits = 16;
+#else
+constexpr std::size_t blockUnits = 8;
+#endif
 
 // Where a conversion stands: the next byte of UTF-16 to take and the next byte to place.
 struct Utf16Conversion {
@@ -378,35 +387,13 @@ struct Utf16Conversion {
     char* at;
 };
 
-// The bits of every code unit of a word that are set in a unit of U+0080 or more.
-template <bool BigEndian>
-constexpr std::uint64_t nonAsciiBitsOfWord = BigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
-
-// The low byte of each of the four code units of a word, in the word's low four bytes.
-template <bool BigEndian>
-[[gnu::always_inline]] inline std::uint64_t lowBytesOfUnits(std::uint64_t word) {
-    constexpr std::uint64_t lowByteOfEveryPair = 0x00FF00FF00FF00FFU;
-    std::uint64_t units = (BigEndian ? word >> 8U : word) & lowByteOfEveryPair;
-    units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
-    return (units | (units >> 16U)) & 0xFFFFFFFFU;
-}
-
-// The number of ASCII code units a word begins with, of its four.
-template <bool BigEndian>
-[[gnu::always_inline]] inline std::size_t leadingAsciiUnitsOf(std::uint64_t word) {
-    return static_cast<std::size_t>(std::countr_zero(word & nonAsciiBitsOfWord<BigEndian>)) / 16;
-}
-
-// Stores the eight bytes of a word at at, its lowest bits first, as wordAt reads them.
-[[gnu::always_inline]] inline void storeWord(char* at, std::uint64_t word) {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at, &word, wordSize);
-    } else {
-        for (std::size_t byte = 0; byte < wordSize; ++byte, word >>= 8U) {
-            at[byte] = static_cast<char>(word & 0xFFU);
-        }
-    }
-}
+// A block packed: the low byte of each unit, then as many bytes again (left as set up), so
+// that a block's bytes can be copied from any unit on; and a bit for each unit below
+// U+0080, the first unit in the lowest bit.
+struct PackedBlock {
+    std::array<char, 2 * blockUnits> bytes;
+    std::uint32_t ascii;
+};
 
 #if defined(__SSE2__)
 // Eight code units as eight lanes: the low byte of each unit in the low byte of its lane,
@@ -424,65 +411,58 @@ template <bool BigEndian>
     return {BigEndian ? _mm_srli_epi16(lanes, 8) : lanes,
             _mm_cmpeq_epi16(_mm_and_si128(lanes, nonAsciiBits), _mm_setzero_si128())};
 }
-#endif
 
-// The blocks below store the code units from units on as one byte each (the low byte of the
-// unit: its UTF-8 form when it is ASCII) and return how many of them the block begins with
-// are ASCII.
-
-// Four code units of a word.
+// Sixteen code units of two registers.
 template <bool BigEndian>
-[[gnu::always_inline]] inline std::size_t placeWordAsAscii(char* at, const unsigned char* units) {
-    const std::uint64_t word = wordAt(units);
-    storeWord(at, lowBytesOfUnits<BigEndian>(word));
-    return leadingAsciiUnitsOf<BigEndian>(word);
-}
-
-#if defined(__SSE2__)
-// Sixteen or eight code units of two or one registers.
-template <std::size_t Units, bool BigEndian>
-[[gnu::always_inline]] inline std::size_t placeLanesAsAscii(char* at, const unsigned char* units) {
-    static_assert(Units == 16 || Units == 8);
+[[gnu::always_inline]] inline void packBlock(PackedBlock& block, const unsigned char* units) {
     const UnitLanes first = unitLanesAt<BigEndian>(units);
-    const UnitLanes second = Units == 16 ? unitLanesAt<BigEndian>(units + 16) : first;
-    const __m128i packed = _mm_packus_epi16(first.lowBytes, second.lowBytes);
-    if constexpr (Units == 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
-    } else {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(at), packed);
-    }
-    const auto ascii =
+    const UnitLanes second = unitLanesAt<BigEndian>(units + 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block.bytes.data()),
+                     _mm_packus_epi16(first.lowBytes, second.lowBytes));
+    block.ascii =
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first.ascii, second.ascii)));
-    return static_cast<std::size_t>(std::countr_one(ascii & ((1U << Units) - 1)));
 }
 #else
+// Stores the eight bytes of a word at at, its lowest bits first, as wordAt reads them.
+inline void storeWord(char* at, std::uint64_t word) {
+    for (std::size_t byte = 0; byte < wordSize; ++byte, word >>= 8U) {
+        at[byte] = static_cast<char>(word & 0xFFU);
+    }
+}
+
+// The low byte of each of the four code units of a word, in the word's low four bytes.
+template <bool BigEndian>
+std::uint64_t lowBytesOfUnits(std::uint64_t word) {
+    constexpr std::uint64_t lowByteOfEveryPair = 0x00FF00FF00FF00FFU;
+    std::uint64_t units = (BigEndian ? word >> 8U : word) & lowByteOfEveryPair;
+    units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
+    return (units | (units >> 16U)) & 0xFFFFFFFFU;
+}
+
+// A bit for each of the four code units of a word that is ASCII.
+template <bool BigEndian>
+std::uint32_t asciiUnitsOf(std::uint64_t word) {
+    constexpr std::uint64_t nonAsciiBits = BigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
+    constexpr std::uint64_t lowBitsOfEveryUnit = 0x7FFF7FFF7FFF7FFFU;
+    const std::uint64_t beyond = word & nonAsciiBits;
+    // The top bit of each unit, set when any bit of the unit is, as the low bit of the unit.
+    const std::uint64_t tops =
+        ((((beyond & lowBitsOfEveryUnit) + lowBitsOfEveryUnit) | beyond) & ~lowBitsOfEveryUnit) >>
+        15U;
+    const std::uint64_t nonAscii = (tops | (tops >> 15U) | (tops >> 30U) | (tops >> 45U)) & 0xFU;
+    return static_cast<std::uint32_t>(nonAscii ^ 0xFU);
+}
+
 // Eight code units of two words.
 template <bool BigEndian>
-[[gnu::always_inline]] inline std::size_t placeTwoWordsAsAscii(char* at,
-                                                               const unsigned char* units) {
+void packBlock(PackedBlock& block, const unsigned char* units) {
     const std::uint64_t first = wordAt(units);
     const std::uint64_t second = wordAt(units + wordSize);
-    storeWord(at, lowBytesOfUnits<BigEndian>(first) | (lowBytesOfUnits<BigEndian>(second) << 32U));
-    const std::size_t leading = leadingAsciiUnitsOf<BigEndian>(first);
-    return leading != 4 ? leading : 4 + leadingAsciiUnitsOf<BigEndian>(second);
+    storeWord(block.bytes.data(),
+              lowBytesOfUnits<BigEndian>(first) | (lowBytesOfUnits<BigEndian>(second) << 32U));
+    block.ascii = asciiUnitsOf<BigEndian>(first) | (asciiUnitsOf<BigEndian>(second) << 4U);
 }
 #endif
-
-// A block of Units code units: sixteen or eight through SSE2 where the compiler offers it,
-// eight or four through words.
-template <std::size_t Units, bool BigEndian>
-[[gnu::always_inline]] inline std::size_t placeBlockAsAscii(char* at, const unsigned char* units) {
-    if constexpr (Units == 4) {
-        return placeWordAsAscii<BigEndian>(at, units);
-    } else {
-#if defined(__SSE2__)
-        return placeLanesAsAscii<Units, BigEndian>(at, units);
-#else
-        static_assert(Units == 8);
-        return placeTwoWordsAsAscii<BigEndian>(at, units);
-#endif
-    }
-}
 
 // Stores a form as four bytes, so that the copy is one move, and steps over its own. The
 // room behind the output holds the spare bytes.
@@ -491,21 +471,24 @@ template <std::size_t Units, bool BigEndian>
     return at + form.size;
 }
 
-// Places the character that begins at the conversion's index, which has a code unit left:
-// a code unit, a surrogate pair, or an unpaired surrogate as misfits tells.
+// A unit from U+0080 to U+07FF, the letters of most scripts beyond ASCII, umlauts among
+// them, in its two bytes.
+[[gnu::always_inline]] inline char* placeTwoByteUnit(char* at, char32_t unit) {
+    at[0] = static_cast<char>(0xC0U | (unit >> 6U));
+    at[1] = static_cast<char>(0x80U | (unit & 0x3FU));
+    return at + 2;
+}
+
+// Places the character beyond ASCII that begins at the conversion's index: a code unit
+// from U+0080 on, a surrogate pair, or an unpaired surrogate as misfits tells.
 template <bool BigEndian, Utf16Misfits Misfits>
 [[gnu::always_inline]] inline void placeCharacter(Utf16Conversion& conversion) {
     constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
     const char32_t unit = codeUnitAt(conversion.bytes + conversion.index, BigEndian);
     conversion.index += 2;
     char*& at = conversion.at;
-    if (unit < 0x80) {
-        *at++ = static_cast<char>(unit);
-    } else if (unit < 0x800) {
-        // The letters of most scripts beyond ASCII, umlauts among them, take two bytes.
-        at[0] = static_cast<char>(0xC0U | (unit >> 6U));
-        at[1] = static_cast<char>(0x80U | (unit & 0x3FU));
-        at += 2;
+    if (unit < 0x800) {
+        at = placeTwoByteUnit(at, unit);
     } else if (isHighSurrogate(unit) && conversion.size - conversion.index >= 2 &&
                isLowSurrogate(codeUnitAt(conversion.bytes + conversion.index, BigEndian))) {
         const char32_t low = codeUnitAt(conversion.bytes + conversion.index, BigEndian);
@@ -519,39 +502,53 @@ template <bool BigEndian, Utf16Misfits Misfits>
     }
 }
 
-// Takes blocks of Units code units while a whole block is left: the ASCII they begin with
-// at once, and then the character that ends the run.
-template <std::size_t Units, bool BigEndian, Utf16Misfits Misfits>
-[[gnu::always_inline]] inline void convertInBlocksOf(Utf16Conversion& conversion) {
-    while (conversion.size - conversion.index >= 2 * Units) {
-        const std::size_t ascii =
-            placeBlockAsAscii<Units, BigEndian>(conversion.at, conversion.bytes + conversion.index);
-        conversion.at += ascii;
-        conversion.index += 2 * ascii;
-        if (ascii != Units) {
-            placeCharacter<BigEndian, Misfits>(conversion);
-        }
+// Takes the run of ASCII from the conversion's index on in the block that begins at byte
+// first of the text, packed from units (the text there, or a copy padded to a block), and
+// the character that ends the run before the block's unit end.
+template <bool BigEndian, Utf16Misfits Misfits>
+[[gnu::always_inline]] inline void convertRunOfBlock(Utf16Conversion& conversion,
+                                                     const unsigned char* units, std::size_t first,
+                                                     std::size_t end) {
+    PackedBlock block{};
+    packBlock<BigEndian>(block, units);
+    const std::size_t done = (conversion.index - first) / 2;
+    const auto ascii =
+        static_cast<std::size_t>(std::countr_one((block.ascii & ((1U << end) - 1)) >> done));
+    std::memcpy(conversion.at, block.bytes.data() + done, blockUnits);
+    conversion.at += ascii;
+    conversion.index += 2 * ascii;
+    if (done + ascii != end) {
+        placeCharacter<BigEndian, Misfits>(conversion);
     }
 }
 
-// A line is taken in the largest blocks first and its end in smaller ones, so that a short
-// line's last units do not go one by one.
 template <bool BigEndian, Utf16Misfits Misfits>
 void appendUtf16AsUtf8In(std::string& out, std::string_view utf16) {
     constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
+    const std::size_t units = utf16.size() / 2;
     const std::size_t before = out.size();
-    // A code unit takes at most three bytes, a pair four, the odd byte three, and a form
-    // stored whole one byte more.
-    out.resize(before + (utf16.size() / 2) * 3 + 4);
+    // A code unit takes at most three bytes, a pair four, the odd byte three; behind them
+    // the bytes of a block stored whole, or of a form.
+    out.resize(before + units * 3 + 3 + blockUnits);
     Utf16Conversion conversion{reinterpret_cast<const unsigned char*>(utf16.data()), utf16.size(),
                                0, out.data() + before};
-#if defined(__SSE2__)
-    convertInBlocksOf<16, BigEndian, Misfits>(conversion);
-#endif
-    convertInBlocksOf<8, BigEndian, Misfits>(conversion);
-    convertInBlocksOf<4, BigEndian, Misfits>(conversion);
-    while (conversion.size - conversion.index >= 2) {
-        placeCharacter<BigEndian, Misfits>(conversion);
+    const std::size_t unitBytes = 2 * units;
+    if (units >= blockUnits) {
+        const std::size_t lastBlock = unitBytes - 2 * blockUnits;
+        while (conversion.index <= lastBlock) {
+            convertRunOfBlock<BigEndian, Misfits>(conversion, conversion.bytes + conversion.index,
+                                                  conversion.index, blockUnits);
+        }
+        while (conversion.index != unitBytes) {
+            convertRunOfBlock<BigEndian, Misfits>(conversion, conversion.bytes + lastBlock,
+                                                  lastBlock, blockUnits);
+        }
+    } else {
+        std::array<unsigned char, 2 * blockUnits> padded{};
+        std::memcpy(padded.data(), conversion.bytes, unitBytes);
+        while (conversion.index != unitBytes) {
+            convertRunOfBlock<BigEndian, Misfits>(conversion, padded.data(), 0, units);
+        }
     }
     if (conversion.index != conversion.size && Misfits == Utf16Misfits::shownAsReplacement) {
         conversion.at = placeForm(conversion.at, replacement);
