@@ -1,6 +1,7 @@
-// The encoding decision streams over a text eight or thirty-two bytes at a time through
-// ASCII, the bulk of most texts, and byte by byte only through the characters of two or
-// more bytes.
+// The encoding decision streams over a text thirty-two bytes at a time through ASCII and
+// characters of two bytes, the bulk of most texts in a Latin script, and byte by byte only
+// through the blocks that hold anything else. UTF-16 goes into UTF-8 the same way: runs of
+// ASCII a block at a time, the other code units one by one.
 #include "convert/text_encoding.h"
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 #include <cstring>
 
 #include "convert/byte_words.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace ryk {
 
@@ -77,7 +74,44 @@ struct ScanState {
     return rule.continuations != 0;
 }
 
-#if !defined(__SSE2__)
+// The scan takes a text in blocks of this many bytes while they hold ASCII and characters
+// of two bytes only, and the block that holds anything else byte by byte.
+constexpr std::ptrdiff_t scanBlockSize = 32;
+
+#if defined(__SSE2__)
+// What a block hands on to the next: the leads of its last sixteen bytes, as their top
+// bits; that of the last byte is the one that counts.
+using BlockCarry = __m128i;
+
+[[gnu::always_inline]] inline BlockCarry carryOfPending(unsigned pending) {
+    return _mm_insert_epi16(_mm_setzero_si128(), pending != 0 ? 0x8000 : 0, 7);
+}
+
+[[gnu::always_inline]] inline unsigned pendingOfCarry(BlockCarry carry) {
+    return static_cast<unsigned>(_mm_movemask_epi8(carry)) >> 15U;
+}
+
+// The bytes of sixteen that are out of place in a text of ASCII and characters of two
+// bytes (a lead from C2 to DF, then its continuation byte), as their top bits: leads of
+// three or four bytes, C0 and C1, which begin no character, and continuation bytes that do
+// not stand right behind a lead. leads holds those of the sixteen bytes before, and becomes
+// those of these.
+[[gnu::always_inline]] inline __m128i misfitsOfRegister(__m128i bytes, BlockCarry& leads) {
+    // Shifting the lanes left by one brings each byte's bit six to its top bit.
+    const __m128i bitSix = _mm_slli_epi16(bytes, 1);
+    const __m128i leadsHere = _mm_and_si128(bytes, bitSix);
+    const __m128i continuations = _mm_andnot_si128(bitSix, bytes);
+    // Adding 0xBE takes C2 to DF to the lowest bytes of all as signed bytes, -128 to -99.
+    const __m128i twoByteLeads =
+        _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(-0x42)), _mm_set1_epi8(-98));
+    const __m128i misfitLeads = _mm_andnot_si128(twoByteLeads, leadsHere);
+    // Shifting the register by a byte puts each lead over the byte behind it.
+    const __m128i behindLeads =
+        _mm_or_si128(_mm_slli_si128(leadsHere, 1), _mm_srli_si128(leads, 15));
+    leads = leadsHere;
+    return _mm_or_si128(misfitLeads, _mm_xor_si128(continuations, behindLeads));
+}
+#else
 // The bytes of a word that are out of place in a text of ASCII and characters of two bytes
 // (a lead from C2 to DF, then its continuation byte), one bit each: leads of three or four
 // bytes, C0 and C1, which begin no character, and continuation bytes that do not stand
@@ -95,82 +129,76 @@ struct ScanState {
     carry = leads >> 63U;
     return misfits;
 }
+
+// What a block hands on to the next: 1 when it ends in a lead.
+using BlockCarry = std::uint64_t;
+
+[[gnu::always_inline]] inline BlockCarry carryOfPending(unsigned pending) { return pending; }
+
+[[gnu::always_inline]] inline unsigned pendingOfCarry(BlockCarry carry) {
+    return static_cast<unsigned>(carry);
+}
 #endif
 
-// What the two words (sixteen bytes) from at on hold: bits for their bytes beyond ASCII,
-// and bits for those out of place in a text of ASCII and characters of two bytes (as
-// misfitsOf); carry as misfitsOf's. With SSE2 the sixteen bytes are one vector register,
-// each byte told a lead from C2 to DF or a continuation byte by a signed comparison.
-struct StrideLook {
-    std::uint64_t beyondAscii = 0;
-    std::uint64_t misfits = 0;
-};
-
-[[gnu::always_inline]] inline StrideLook lookAtStride(const unsigned char* at,
-                                                      std::uint64_t& carry) {
+// Whether the block from at on holds anything but ASCII and characters of two bytes,
+// following carry, which becomes that of the block when it does not. beyondAscii tells
+// whether the block holds a byte of 0x80 or more. Two registers of sixteen bytes through
+// SSE2 where the compiler offers it, four words otherwise.
+[[gnu::always_inline]] inline bool blockHoldsMisfits(const unsigned char* at, BlockCarry& carry,
+                                                     bool& beyondAscii) {
 #if defined(__SSE2__)
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const auto bitsOf = [](__m128i bytes) {
-        return static_cast<std::uint64_t>(static_cast<unsigned int>(_mm_movemask_epi8(bytes)));
-    };
-    const auto byte = [](unsigned int value) { return _mm_set1_epi8(static_cast<char>(value)); };
-    const std::uint64_t beyondAscii = bitsOf(block);
-    const std::uint64_t leads =
-        bitsOf(_mm_and_si128(_mm_cmpgt_epi8(block, byte(0xC1)), _mm_cmpgt_epi8(byte(0xE0), block)));
-    const std::uint64_t continuations = bitsOf(_mm_cmpgt_epi8(byte(0xC0), block));
-    const std::uint64_t misfits = (beyondAscii & ~(leads | continuations)) |
-                                  (continuations ^ (((leads << 1U) | carry) & 0xFFFFU));
-    carry = leads >> 15U;
-    return {beyondAscii, misfits};
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
+    const __m128i high = _mm_or_si128(first, second);
+    beyondAscii = _mm_movemask_epi8(high) != 0;
+    if (_mm_movemask_epi8(_mm_or_si128(high, _mm_srli_si128(carry, 15))) == 0) {
+        carry = _mm_setzero_si128();
+        return false;
+    }
+    BlockCarry leads = carry;
+    // In this order: the second register follows the leads of the first.
+    const __m128i misfitsOfFirst = misfitsOfRegister(first, leads);
+    const __m128i misfits = _mm_or_si128(misfitsOfFirst, misfitsOfRegister(second, leads));
+    if (_mm_movemask_epi8(misfits) != 0) {
+        return true;
+    }
+    carry = leads;
+    return false;
 #else
-    const std::uint64_t first = wordAt(at);
-    const std::uint64_t second = wordAt(at + wordSize);
-    // One after the other: the first word's carry goes into the second.
-    const std::uint64_t misfitsOfFirst = misfitsOf(first, carry);
-    const std::uint64_t misfits = misfitsOfFirst | misfitsOf(second, carry);
-    return {(first | second) & highBitOfEveryByte, misfits};
+    const std::uint64_t words[] = {wordAt(at), wordAt(at + wordSize), wordAt(at + 2 * wordSize),
+                                   wordAt(at + 3 * wordSize)};
+    beyondAscii = ((words[0] | words[1] | words[2] | words[3]) & highBitOfEveryByte) != 0;
+    if (!beyondAscii && carry == 0) {
+        return false;
+    }
+    std::uint64_t next = carry;
+    std::uint64_t misfits = 0;
+    for (const std::uint64_t word : words) {
+        misfits |= misfitsOf(word, next);
+    }
+    if (misfits != 0) {
+        return true;
+    }
+    carry = next;
+    return false;
 #endif
 }
 
-// Whether the four words from at on are all ASCII.
-[[gnu::always_inline]] inline bool fourWordsOfAscii(const unsigned char* at) {
-    return ((wordAt(at) | wordAt(at + wordSize) | wordAt(at + 2 * wordSize) |
-             wordAt(at + 3 * wordSize)) &
-            highBitOfEveryByte) == 0;
-}
-
-// Takes whole words of ASCII and of characters of two bytes, as most texts in a Latin
-// script are made of: runs of ASCII four words at a time, the rest two words at a time
-// until two words of ASCII begin the next run. Returns where it stopped: at two words that
-// hold anything else, or less than four words before end. Needs state.pending at most 1.
+// Takes whole blocks of ASCII and of characters of two bytes, as most texts in a Latin
+// script are made of. Returns where it stopped: at a block that holds anything else, or
+// less than a block before end. Needs state.pending at most 1.
 const unsigned char* skipAsciiAndTwoByteCharacters(const unsigned char* at,
                                                    const unsigned char* end, ScanState& state) {
-    constexpr std::ptrdiff_t asciiStride = 4 * wordSize;
-    constexpr std::ptrdiff_t stride = 2 * wordSize;
-    std::uint64_t carry = state.pending;
+    BlockCarry carry = carryOfPending(state.pending);
     bool multiByte = false;
-    while (end - at >= asciiStride) {
-        if (carry == 0 && fourWordsOfAscii(at)) {
-            at += asciiStride;
-            continue;
+    for (; end - at >= scanBlockSize; at += scanBlockSize) {
+        bool beyondAscii = false;
+        if (blockHoldsMisfits(at, carry, beyondAscii)) {
+            break;
         }
-        for (; end - at >= stride; at += stride) {
-            std::uint64_t next = carry;
-            const StrideLook look = lookAtStride(at, next);
-            if ((look.beyondAscii | carry) == 0) {
-                at += stride;
-                break;
-            }
-            if (look.misfits != 0) {
-                state.pending = static_cast<unsigned>(carry);
-                state.multiByte = state.multiByte || multiByte;
-                return at;
-            }
-            carry = next;
-            multiByte = true;
-        }
+        multiByte = multiByte || beyondAscii;
     }
-    state.pending = static_cast<unsigned>(carry);
+    state.pending = pendingOfCarry(carry);
     state.multiByte = state.multiByte || multiByte;
     return at;
 }
@@ -196,9 +224,9 @@ bool scanForUtf8(EncodingScan& scan, std::string_view bytes) {
         if (state.pending <= 1) {
             at = skipAsciiAndTwoByteCharacters(at, end, state);
         }
-        // Byte by byte through the next four words, those the words at a time could not take,
-        // or through the last bytes.
-        const auto* const stop = at + std::min(end - at, static_cast<std::ptrdiff_t>(4 * wordSize));
+        // Byte by byte through the next block, the one the blocks at a time could not take, or
+        // through the last bytes.
+        const auto* const stop = at + std::min(end - at, scanBlockSize);
         for (; at != stop; ++at) {
             if (!takeByte(state, *at)) {
                 scan.illFormed = true;
@@ -334,114 +362,208 @@ std::optional<TextEncoding> encodingOfByteOrderMark(std::string_view opening) {
 
 namespace {
 
-#if !defined(__SSE2__)
-// The bits of every code unit of a word that are set in a unit of U+0080 or more.
-constexpr std::uint64_t nonAsciiBitsOf(bool bigEndian) {
-    return bigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
-}
+// ---- UTF-16 in UTF-8 --------------------------------------------------------------------
+//
+// Runs of ASCII go a block of code units at a time: the block is packed into one byte a
+// unit, the low byte of each, with a bit for each unit that is ASCII, and its bytes are
+// stored whole; the output moves on by the units of ASCII from the conversion's index on,
+// so that what comes next writes over the rest. Only the unit that ends the run goes on its
+// own. Once less than a block is left, the block is the one that ends with the text's last
+// unit, and a text shorter than a block is taken from a copy padded to one.
 
-// Places the four ASCII code units of a word as four bytes.
-[[gnu::always_inline]] inline char* placeFourAsciiUnits(char* at, std::uint64_t word,
-                                                        bool bigEndian) {
-    constexpr std::uint64_t lowByteOfEveryPair = 0x00FF00FF00FF00FFU;
-    std::uint64_t units = (bigEndian ? word >> 8U : word) & lowByteOfEveryPair;
-    units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
-    units |= units >> 16U;
-    // The four bytes are the low 32 bits, the first lowest: one store where the first byte
-    // comes first in memory.
-    if constexpr (std::endian::native == std::endian::little) {
-        const auto four = static_cast<std::uint32_t>(units);
-        std::memcpy(at, &four, sizeof four);
-    } else {
-        for (std::size_t byte = 0; byte < 4; ++byte) {
-            at[byte] = static_cast<char>((units >> (8 * byte)) & 0xFFU);
-        }
-    }
-    return at + 4;
-}
+// The code units of a block: sixteen through SSE2 where the compiler offers it, eight
+// through words otherwise.
+#if defined(__SSE2__)
+constexpr std::size_t blockUnits = 16;
+#else
+constexpr std::size_t blockUnits = 8;
 #endif
+
+// Where a conversion stands: the next byte of UTF-16 to take and the next byte to place.
+struct Utf16Conversion {
+    const unsigned char* bytes;
+    std::size_t size;
+    std::size_t index;
+    char* at;
+};
+
+// A block packed: the low byte of each unit, then as many bytes again (left as set up), so
+// that a block's bytes can be copied from any unit on; and a bit for each unit below
+// U+0080, the first unit in the lowest bit.
+struct PackedBlock {
+    std::array<char, 2 * blockUnits> bytes;
+    std::uint32_t ascii;
+};
 
 #if defined(__SSE2__)
-// The bytes of eight code units, one vector register.
-constexpr std::size_t eightUnits = 16;
+// Eight code units as eight lanes: the low byte of each unit in the low byte of its lane,
+// and all bits set in the lanes of the units below U+0080.
+struct UnitLanes {
+    __m128i lowBytes;
+    __m128i ascii;
+};
 
-// Places the eight code units from units as eight bytes, of which those up to the first
-// unit beyond ASCII are its ASCII, and returns how many those are: a text in a Latin script
-// is mostly ASCII, with a character beyond it every few words.
-[[gnu::always_inline]] inline std::size_t placeAsciiOfEightUnits(char* at,
-                                                                 const unsigned char* units,
-                                                                 bool bigEndian) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-    if (bigEndian) {
-        block = _mm_or_si128(_mm_slli_epi16(block, 8), _mm_srli_epi16(block, 8));
+template <bool BigEndian>
+[[gnu::always_inline]] inline UnitLanes unitLanesAt(const unsigned char* units) {
+    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    // Read as little-endian lanes, a big-endian unit has its low byte in the lane's high byte.
+    const __m128i nonAsciiBits = _mm_set1_epi16(static_cast<short>(BigEndian ? 0x80FF : 0xFF80));
+    return {BigEndian ? _mm_srli_epi16(lanes, 8) : lanes,
+            _mm_cmpeq_epi16(_mm_and_si128(lanes, nonAsciiBits), _mm_setzero_si128())};
+}
+
+// Sixteen code units of two registers.
+template <bool BigEndian>
+[[gnu::always_inline]] inline void packBlock(PackedBlock& block, const unsigned char* units) {
+    const UnitLanes first = unitLanesAt<BigEndian>(units);
+    const UnitLanes second = unitLanesAt<BigEndian>(units + 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(block.bytes.data()),
+                     _mm_packus_epi16(first.lowBytes, second.lowBytes));
+    block.ascii =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first.ascii, second.ascii)));
+}
+#else
+// Stores the eight bytes of a word at at, its lowest bits first, as wordAt reads them.
+inline void storeWord(char* at, std::uint64_t word) {
+    for (std::size_t byte = 0; byte < wordSize; ++byte, word >>= 8U) {
+        at[byte] = static_cast<char>(word & 0xFFU);
     }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(block, block));
-    // Two bits for every unit below U+0080, which has none of the bits of FF80.
-    const __m128i beyondAscii = _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(0xFF80)));
-    const auto ascii = static_cast<unsigned int>(
-        _mm_movemask_epi8(_mm_cmpeq_epi16(beyondAscii, _mm_setzero_si128())));
-    return static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+}
+
+// The low byte of each of the four code units of a word, in the word's low four bytes.
+template <bool BigEndian>
+std::uint64_t lowBytesOfUnits(std::uint64_t word) {
+    constexpr std::uint64_t lowByteOfEveryPair = 0x00FF00FF00FF00FFU;
+    std::uint64_t units = (BigEndian ? word >> 8U : word) & lowByteOfEveryPair;
+    units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
+    return (units | (units >> 16U)) & 0xFFFFFFFFU;
+}
+
+// A bit for each of the four code units of a word that is ASCII.
+template <bool BigEndian>
+std::uint32_t asciiUnitsOf(std::uint64_t word) {
+    constexpr std::uint64_t nonAsciiBits = BigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
+    constexpr std::uint64_t lowBitsOfEveryUnit = 0x7FFF7FFF7FFF7FFFU;
+    const std::uint64_t beyond = word & nonAsciiBits;
+    // The top bit of each unit, set when any bit of the unit is, as the low bit of the unit.
+    const std::uint64_t tops =
+        ((((beyond & lowBitsOfEveryUnit) + lowBitsOfEveryUnit) | beyond) & ~lowBitsOfEveryUnit) >>
+        15U;
+    const std::uint64_t nonAscii = (tops | (tops >> 15U) | (tops >> 30U) | (tops >> 45U)) & 0xFU;
+    return static_cast<std::uint32_t>(nonAscii ^ 0xFU);
+}
+
+// Eight code units of two words.
+template <bool BigEndian>
+void packBlock(PackedBlock& block, const unsigned char* units) {
+    const std::uint64_t first = wordAt(units);
+    const std::uint64_t second = wordAt(units + wordSize);
+    storeWord(block.bytes.data(),
+              lowBytesOfUnits<BigEndian>(first) | (lowBytesOfUnits<BigEndian>(second) << 32U));
+    block.ascii = asciiUnitsOf<BigEndian>(first) | (asciiUnitsOf<BigEndian>(second) << 4U);
 }
 #endif
 
-// Copies the whole form, one copy of four bytes whatever its size: at must have room for
-// it (utf8RoomOfUtf16 counts that room).
-char* placeForm(char* at, const Utf8Form& form) {
+// Stores a form as four bytes, so that the copy is one move, and steps over its own. The
+// room behind the output holds the spare bytes.
+[[gnu::always_inline]] inline char* placeForm(char* at, const Utf8Form& form) {
     std::memcpy(at, form.bytes.data(), form.bytes.size());
     return at + form.size;
+}
+
+// A unit from U+0080 to U+07FF, the letters of most scripts beyond ASCII, umlauts among
+// them, in its two bytes.
+[[gnu::always_inline]] inline char* placeTwoByteUnit(char* at, char32_t unit) {
+    at[0] = static_cast<char>(0xC0U | (unit >> 6U));
+    at[1] = static_cast<char>(0x80U | (unit & 0x3FU));
+    return at + 2;
+}
+
+// Places the character beyond ASCII that begins at the conversion's index: a code unit
+// from U+0080 on, a surrogate pair, or an unpaired surrogate as misfits tells.
+template <bool BigEndian, Utf16Misfits Misfits>
+[[gnu::always_inline]] inline void placeCharacter(Utf16Conversion& conversion) {
+    constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
+    const char32_t unit = codeUnitAt(conversion.bytes + conversion.index, BigEndian);
+    conversion.index += 2;
+    char*& at = conversion.at;
+    if (unit < 0x800) {
+        at = placeTwoByteUnit(at, unit);
+    } else if (isHighSurrogate(unit) && conversion.size - conversion.index >= 2 &&
+               isLowSurrogate(codeUnitAt(conversion.bytes + conversion.index, BigEndian))) {
+        const char32_t low = codeUnitAt(conversion.bytes + conversion.index, BigEndian);
+        conversion.index += 2;
+        at = placeForm(at, utf8FormOf(0x10000 + ((unit - 0xD800) << 10U) + (low - 0xDC00)));
+    } else if ((isHighSurrogate(unit) || isLowSurrogate(unit)) &&
+               Misfits == Utf16Misfits::shownAsReplacement) {
+        at = placeForm(at, replacement);
+    } else {
+        at = placeForm(at, utf8FormOf(unit));
+    }
+}
+
+// Takes the run of ASCII from the conversion's index on in the block that begins at byte
+// first of the text, packed from units (the text there, or a copy padded to a block), and
+// the character that ends the run before the block's unit end.
+template <bool BigEndian, Utf16Misfits Misfits>
+[[gnu::always_inline]] inline void convertRunOfBlock(Utf16Conversion& conversion,
+                                                     const unsigned char* units, std::size_t first,
+                                                     std::size_t end) {
+    PackedBlock block{};
+    packBlock<BigEndian>(block, units);
+    const std::size_t done = (conversion.index - first) / 2;
+    const auto ascii =
+        static_cast<std::size_t>(std::countr_one((block.ascii & ((1U << end) - 1)) >> done));
+    std::memcpy(conversion.at, block.bytes.data() + done, blockUnits);
+    conversion.at += ascii;
+    conversion.index += 2 * ascii;
+    if (done + ascii != end) {
+        placeCharacter<BigEndian, Misfits>(conversion);
+    }
+}
+
+template <bool BigEndian, Utf16Misfits Misfits>
+char* placeUtf16AsUtf8In(char* at, std::string_view utf16) {
+    static_assert(3 + blockUnits <= utf8RoomOfUtf16(0), "the room holds a block stored whole");
+    constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
+    const std::size_t units = utf16.size() / 2;
+    Utf16Conversion conversion{reinterpret_cast<const unsigned char*>(utf16.data()), utf16.size(),
+                               0, at};
+    const std::size_t unitBytes = 2 * units;
+    if (units >= blockUnits) {
+        const std::size_t lastBlock = unitBytes - 2 * blockUnits;
+        while (conversion.index <= lastBlock) {
+            convertRunOfBlock<BigEndian, Misfits>(conversion, conversion.bytes + conversion.index,
+                                                  conversion.index, blockUnits);
+        }
+        while (conversion.index != unitBytes) {
+            convertRunOfBlock<BigEndian, Misfits>(conversion, conversion.bytes + lastBlock,
+                                                  lastBlock, blockUnits);
+        }
+    } else {
+        std::array<unsigned char, 2 * blockUnits> padded{};
+        std::memcpy(padded.data(), conversion.bytes, unitBytes);
+        while (conversion.index != unitBytes) {
+            convertRunOfBlock<BigEndian, Misfits>(conversion, padded.data(), 0, units);
+        }
+    }
+    if (conversion.index != conversion.size && Misfits == Utf16Misfits::shownAsReplacement) {
+        conversion.at = placeForm(conversion.at, replacement);
+    }
+    return conversion.at;
 }
 
 }  // namespace
 
 char* placeUtf16AsUtf8(char* at, std::string_view utf16, bool bigEndian, Utf16Misfits misfits) {
-    constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
-    const auto* const bytes = reinterpret_cast<const unsigned char*>(utf16.data());
-    const std::size_t size = utf16.size();
-    std::size_t index = 0;
-    while (index + 1 < size) {
-#if defined(__SSE2__)
-        if (index + eightUnits <= size) {
-            const std::size_t ascii = placeAsciiOfEightUnits(at, bytes + index, bigEndian);
-            at += ascii;
-            index += 2 * ascii;
-            if (ascii == eightUnits / 2) {
-                continue;
-            }
-        }
-#else
-        if (index + wordSize <= size) {
-            const std::uint64_t word = wordAt(bytes + index);
-            if ((word & nonAsciiBitsOf(bigEndian)) == 0) {
-                at = placeFourAsciiUnits(at, word, bigEndian);
-                index += wordSize;
-                continue;
-            }
-        }
-#endif
-        const char16_t unit = codeUnitAt(bytes + index, bigEndian);
-        index += 2;
-        // ASCII beside a character beyond it, in the word that held that character.
-        if (unit < 0x80) {
-            *at++ = static_cast<char>(unit);
-            continue;
-        }
-        if (isHighSurrogate(unit) && index + 1 < size &&
-            isLowSurrogate(codeUnitAt(bytes + index, bigEndian))) {
-            const char16_t low = codeUnitAt(bytes + index, bigEndian);
-            index += 2;
-            at = placeForm(at, utf8FormOf(0x10000 + ((char32_t{unit} - 0xD800) << 10U) +
-                                          (char32_t{low} - 0xDC00)));
-        } else if ((isHighSurrogate(unit) || isLowSurrogate(unit)) &&
-                   misfits == Utf16Misfits::shownAsReplacement) {
-            at = placeForm(at, replacement);
-        } else {
-            at = placeForm(at, utf8FormOf(unit));
-        }
+    constexpr Utf16Misfits shown = Utf16Misfits::shownAsReplacement;
+    constexpr Utf16Misfits kept = Utf16Misfits::keptForTheWayBack;
+    if (bigEndian) {
+        return misfits == shown ? placeUtf16AsUtf8In<true, shown>(at, utf16)
+                                : placeUtf16AsUtf8In<true, kept>(at, utf16);
     }
-    if (index < size && misfits == Utf16Misfits::shownAsReplacement) {
-        at = placeForm(at, replacement);
-    }
-    return at;
+    return misfits == shown ? placeUtf16AsUtf8In<false, shown>(at, utf16)
+                            : placeUtf16AsUtf8In<false, kept>(at, utf16);
 }
 
 void appendUtf16AsUtf8(std::string& out, std::string_view utf16, bool bigEndian,

@@ -165,12 +165,12 @@ enum class Utf16Misfits : std::uint8_t { shownAsReplacement, keptForTheWayBack }
 
 // The room the UTF-8 form of size bytes of UTF-16 is placed in: three bytes for a code unit
 // (a surrogate pair's four are less than its two units' six), three for an odd last byte,
-// and one more, as each character is placed as a whole copy of four bytes.
-constexpr std::size_t utf8RoomOfUtf16(std::size_t size) { return (size / 2) * 3 + 3 + 1; }
+// and behind them the bytes of a block of code units or of a character stored whole.
+constexpr std::size_t utf8RoomOfUtf16(std::size_t size) { return (size / 2) * 3 + 3 + 16; }
 
 // Places UTF-16 text in the byte order of bigEndian in UTF-8 from at, which has room for
-// utf8RoomOfUtf16 of its size, and returns the end: four code units at a time through
-// ASCII.
+// utf8RoomOfUtf16 of its size, and returns the end: runs of ASCII a block of code units at a
+// time, the other units one by one.
 char* placeUtf16AsUtf8(char* at, std::string_view utf16, bool bigEndian, Utf16Misfits misfits);
 
 // Appends UTF-16 text in the byte order of bigEndian to out in UTF-8, as placeUtf16AsUtf8

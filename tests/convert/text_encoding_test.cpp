@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/plain_utf16.h"
 #include "support/plain_utf8.h"
 
 namespace ryk {
@@ -170,6 +171,89 @@ TEST(Detection, AgreesWithAPlainDecoder) {
     EXPECT_LT(utf8Texts, texts - texts / 10);
 }
 
+// Whether text can still begin well-formed UTF-8: it is well-formed up to a character its
+// end cuts off, which continuation bytes can complete, here those at the ends of the ranges
+// a continuation byte may have to lie in.
+bool canBeginUtf8(std::string_view text) {
+    for (std::optional<test::DecodedCharacter> character;
+         !text.empty() && (character = test::decodeFirst(text));) {
+        text.remove_prefix(character->length);
+    }
+    if (text.empty()) {
+        return true;
+    }
+    const std::string_view candidates = "\x80\x8F\x90\x9F\xA0\xBF";
+    for (const char first : candidates) {
+        for (const char second : candidates) {
+            for (const char third : candidates) {
+                const std::string cutOff(text);
+                for (const std::string& completed :
+                     {cutOff + first, cutOff + first + second, cutOff + first + second + third}) {
+                    const std::optional<test::DecodedCharacter> character =
+                        test::decodeFirst(completed);
+                    if (character && character->length == completed.size()) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The scan takes blocks of ASCII and characters of two bytes at once: each kind of misfit,
+// and each character of more bytes, at every place of a block, amid ASCII and amid
+// characters of two bytes. The scan of the text and of its first blocks says no as soon as
+// they rule UTF-8 out, and not before.
+TEST(Detection, DecidesAsAPlainDecoderWhereverInABlockAMisfitStands) {
+    std::string latin;
+    while (latin.size() < 100) {
+        latin +=
+            "Gr\xC3\xB6\xC3\x9F"
+            "e \xC3\xA4 und so ";
+    }
+    const std::vector<std::string_view> pieces{
+        "\x80",         "\xBF",         "\xC3",     "\xC0\xAF",         "\xC1\xBF",
+        "\xC2\x80",     "\xDF\xBF",     "\xE2\x82", "\xE2\x82\xAC",     "\xE0\x80\xAF",
+        "\xED\xA0\x80", "\xF0\x9F\x98", "\xFF",     "\xF0\x9F\x98\x80", "\xF4\x90\x80\x80",
+        "\xE0\xA0",     "\xED\x9F",     "\xF4\x8F"};
+    for (const std::string& base : {std::string(100, 'a'), latin}) {
+        for (const std::string_view piece : pieces) {
+            for (std::size_t offset = 0; offset <= base.size(); ++offset) {
+                const std::string text =
+                    base.substr(0, offset) + std::string(piece) + base.substr(offset);
+                ASSERT_EQ(encodingOf(text), decodedEncodingOf(text))
+                    << testing::PrintToString(text) << " at " << offset;
+                for (const std::size_t size : {32, 64, 96}) {
+                    EncodingScan scan;
+                    const std::string_view opening = std::string_view(text).substr(0, size);
+                    ASSERT_EQ(scanForUtf8(scan, opening), canBeginUtf8(opening))
+                        << testing::PrintToString(text) << " at " << offset << " up to " << size;
+                }
+            }
+        }
+    }
+}
+
+// The caller reads no further once the scan says no: that is in the block that holds the
+// first byte that cannot be UTF-8, or the first byte behind a character cut off.
+TEST(Detection, SaysNoInTheBlockThatRulesUtf8Out) {
+    std::mt19937 random(21);
+    for (int count = 0; count < 300; ++count) {
+        const std::string text = randomText(random) + randomText(random) + randomText(random);
+        EncodingScan scan;
+        bool going = true;
+        for (std::size_t from = 0; from < text.size() && going;) {
+            const std::size_t size = std::min<std::size_t>(1 + random() % 70, text.size() - from);
+            going = scanForUtf8(scan, std::string_view(text).substr(from, size));
+            from += size;
+            ASSERT_EQ(going, canBeginUtf8(std::string_view(text).substr(0, from)))
+                << testing::PrintToString(text) << " up to " << from;
+        }
+        ASSERT_EQ(encodingAtEnd(scan), decodedEncodingOf(text)) << testing::PrintToString(text);
+    }
+}
+
 // ---- Counting characters --------------------------------------------------------------
 
 TEST(CountCharacters, CountsCodePointsNotBytes) {
@@ -217,6 +301,91 @@ TEST(Windows1252InUtf8, EveryFormIsWellFormedUtf8) {
         ASSERT_TRUE(decoded.has_value()) << testing::PrintToString(form.text());
         EXPECT_EQ(decoded->length, form.size);
         EXPECT_EQ(test::encodeUtf8(std::u32string(1, decoded->codePoint)), form.text());
+    }
+}
+
+// ---- UTF-16 in UTF-8 -------------------------------------------------------------------
+
+// The UTF-8 of UTF-16 the plain way, one code unit at a time: a pair as its code point, an
+// unpaired surrogate as U+FFFD or in the three bytes of its value, an odd last byte as
+// U+FFFD or left out, as misfits tells.
+std::string plainUtf8Of(std::u16string_view units, bool oddByte, Utf16Misfits misfits) {
+    const bool shown = misfits == Utf16Misfits::shownAsReplacement;
+    std::string utf8;
+    for (std::size_t index = 0; index < units.size(); ++index) {
+        const char32_t unit = units[index];
+        if (test::isHighSurrogate(unit) && index + 1 < units.size() &&
+            test::isLowSurrogate(units[index + 1])) {
+            utf8 += test::encodeUtf8(std::u32string(
+                1, 0x10000 + ((unit - 0xD800) << 10U) + (units[index + 1] - 0xDC00)));
+            ++index;
+        } else if ((test::isHighSurrogate(unit) || test::isLowSurrogate(unit)) && shown) {
+            utf8 += test::replacementCharacter;
+        } else {
+            utf8 += test::encodeUtf8(std::u32string(1, unit));
+        }
+    }
+    if (oddByte && shown) {
+        utf8 += test::replacementCharacter;
+    }
+    return utf8;
+}
+
+// Converts units in both byte orders, with and without an odd last byte, in both modes, and
+// holds each against the plain conversion.
+void expectPlainConversion(std::u16string_view units, const std::string& context) {
+    for (const bool bigEndian : {false, true}) {
+        for (const bool oddByte : {false, true}) {
+            const std::string bytes = test::utf16Bytes(units, bigEndian) + (oddByte ? "\x41" : "");
+            for (const Utf16Misfits misfits :
+                 {Utf16Misfits::shownAsReplacement, Utf16Misfits::keptForTheWayBack}) {
+                std::string out = "before:";
+                appendUtf16AsUtf8(out, bytes, bigEndian, misfits);
+                ASSERT_EQ(out, "before:" + plainUtf8Of(units, oddByte, misfits))
+                    << context << (bigEndian ? ", big-endian" : ", little-endian")
+                    << (oddByte ? ", odd byte" : "")
+                    << (misfits == Utf16Misfits::shownAsReplacement ? ", shown" : ", kept");
+            }
+        }
+    }
+}
+
+// Runs of ASCII are taken a block at a time: a run that ends at every place of a block, and
+// every kind of unit beyond ASCII right behind it. 0x0100, 0x4100 and 0xFF00 have the low
+// byte of an ASCII unit or none, so that they tell the byte orders apart.
+TEST(Utf16InUtf8, EveryUnitBehindARunOfAsciiOfEveryLength) {
+    const std::vector<std::u16string> characters{
+        u"\u0080", u"\u00E4", u"\u0100", u"\u07FF", u"\u0800", u"\u20AC", u"\u4100", u"\uFF00",
+        u"\uFFFD", u"\uFFFF", u"\U0001F600",
+        // Unpaired: a high surrogate before ASCII, a low one alone, two high ones before a low one.
+        std::u16string(1, char16_t{0xD83D}), std::u16string(1, char16_t{0xDE00}),
+        std::u16string{char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}}};
+    for (const std::u16string& character : characters) {
+        for (std::size_t before = 0; before <= 40; ++before) {
+            for (const std::size_t after : {0, 1, 3, 7, 8, 15, 16, 33}) {
+                const std::u16string units =
+                    std::u16string(before, u'a') + character + std::u16string(after, u'z');
+                expectPlainConversion(units, testing::PrintToString(std::u32string(
+                                                 character.begin(), character.end())) +
+                                                 " after " + std::to_string(before) + " units");
+            }
+        }
+    }
+}
+
+// Units beyond ASCII close together and apart, of every length in UTF-8, and surrogates
+// paired and not, at random.
+TEST(Utf16InUtf8, AgreesWithThePlainConversionOnRandomUnits) {
+    std::mt19937 random(16);
+    const std::vector<char16_t> others{0x00C4, 0x00DF, 0x0391, 0x20AC, 0x4E2D, 0xD83D, 0xDE00};
+    for (int text = 0; text < 3000; ++text) {
+        std::u16string units(random() % 80, u'x');
+        for (char16_t& unit : units) {
+            const unsigned choice = random() % 10;
+            unit = choice < 7 ? static_cast<char16_t>(random() % 0x80)
+                              : others[random() % others.size()];
+        }
+        expectPlainConversion(units, "text " + std::to_string(text));
     }
 }
 
