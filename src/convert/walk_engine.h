@@ -36,9 +36,10 @@
 //
 // What differs between encodings is a policy (EncodingPolicy below): its table and what the
 // report shows of it (a UTF-16 text's report is UTF-8), how many forms a source has, which
-// groups' sources it can find, how it tells a line that holds none, how it finds the hits
-// of a line a word of eight bytes at a time, and how it counts characters. The engine is
-// prepared once for every group limit and kind of target, when first asked for.
+// groups' sources it can find, how it tells a line that holds none, which bytes of a line may
+// begin a hit (a mark that byte_words.h's forEachMarkedByte looks for sixteen bytes at a
+// time) and what hit begins there, and how it counts characters. The engine is prepared
+// once for every group limit and kind of target, when first asked for.
 #pragma once
 
 #include <algorithm>
