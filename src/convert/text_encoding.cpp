@@ -522,8 +522,10 @@ template <bool BigEndian, Utf16Misfits Misfits>
     }
 }
 
+// at is written through as the conversion's at, which clang-tidy does not see.
 template <bool BigEndian, Utf16Misfits Misfits>
-char* placeUtf16AsUtf8In(char* at, std::string_view utf16) {
+char* placeUtf16AsUtf8In(char* at,  // NOLINT(readability-non-const-parameter)
+                         std::string_view utf16) {
     static_assert(3 + blockUnits <= utf8RoomOfUtf16(0), "the room holds a block stored whole");
     constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
     const std::size_t units = utf16.size() / 2;
