@@ -14,6 +14,8 @@ void writeIn(Presentation presentation, std::ostream& out, std::string_view byte
 
 }  // namespace
 
+char* placeLargeCount(char* at, std::size_t count) { return placeNumber(at, count); }
+
 void writeAsTheyAre(std::ostream& out, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

@@ -127,6 +127,10 @@ inline constexpr std::array<SmallCount, smallCountLimit> smallCounts = [] {
     return counts;
 }();
 
+// placeNumber for a count of smallCountLimit or more. Out of line, so that the loops that
+// place counts keep their registers for the small ones.
+[[gnu::noinline]] char* placeLargeCount(char* at, std::size_t count);
+
 // placeNumber for the counts and positions of the report; at must have room for the four
 // bytes of a table entry.
 inline char* placeCount(char* at, std::size_t count) {
@@ -135,7 +139,7 @@ inline char* placeCount(char* at, std::size_t count) {
         std::memcpy(at, entry.data(), entry.size());
         return at + entry.back();
     }
-    return placeNumber(at, count);
+    return placeLargeCount(at, count);
 }
 
 // Writes a number in the given base, from 10 to 36, without leading zeros or blanks.

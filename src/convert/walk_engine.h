@@ -500,14 +500,16 @@ template <EncodingPolicy Policy>
         at = placeBackspaces(at, sourcesBefore[group] + runAfterLastHits);
         const Piece* const reportEnds = walk.groups[group].reportEnd.data();
         const std::uint32_t* hit = positions + group * bucketSize;
-        for (const std::uint32_t* const last = hit + scratch.hitCount[group]; hit != last; ++hit) {
+        // A group whose bit is set has a hit or more.
+        const std::uint32_t* const last = hit + scratch.hitCount[group];
+        do {
             const std::size_t form = Policy::formCount > 1 ? forms[hit - positions] : 0;
             at = placeHit(at, *hit, reportEnds[form]);
             if (at >= end) [[unlikely]] {
                 commit(console, at);
                 at = roomFor(console);
             }
-        }
+        } while (++hit != last);
         runAfterLastHits = runAfterHits[group];
     }
     commit(console, placeBackspaces(at, sourcesBefore[walk.groupCount] + runAfterLastHits));
