@@ -184,19 +184,53 @@ using BlockCarry = std::uint64_t;
 #endif
 }
 
+// Passes over ASCII two blocks at a look, from a place where no character is pending, up to
+// the first two blocks that hold anything else or less than two blocks before end: a text
+// of ASCII alone, or long runs of it, cost a look at their bytes.
+const unsigned char* skipAscii(const unsigned char* at, const unsigned char* end) {
+    constexpr std::ptrdiff_t stride = 2 * scanBlockSize;
+    while (end - at >= stride) {
+#if defined(__SSE2__)
+        const auto load = [at](std::ptrdiff_t offset) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+        };
+        const __m128i high =
+            _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
+        if (_mm_movemask_epi8(high) != 0) {
+            return at;
+        }
+#else
+        std::uint64_t high = 0;
+        for (std::ptrdiff_t offset = 0; offset < stride; offset += wordSize) {
+            high |= wordAt(at + offset);
+        }
+        if ((high & highBitOfEveryByte) != 0) {
+            return at;
+        }
+#endif
+        at += stride;
+    }
+    return at;
+}
+
 // Takes whole blocks of ASCII and of characters of two bytes, as most texts in a Latin
 // script are made of. Returns where it stopped: at a block that holds anything else, or
-// less than a block before end. Needs state.pending at most 1.
+// less than a block before end. Needs state.pending at most 1. Behind a block of ASCII
+// alone, where no character is pending, runs of ASCII are passed two blocks at a time.
 const unsigned char* skipAsciiAndTwoByteCharacters(const unsigned char* at,
                                                    const unsigned char* end, ScanState& state) {
     BlockCarry carry = carryOfPending(state.pending);
     bool multiByte = false;
-    for (; end - at >= scanBlockSize; at += scanBlockSize) {
+    while (end - at >= scanBlockSize) {
         bool beyondAscii = false;
         if (blockHoldsMisfits(at, carry, beyondAscii)) {
             break;
         }
+        at += scanBlockSize;
         multiByte = multiByte || beyondAscii;
+        if (!beyondAscii) {
+            at = skipAscii(at, end);
+        }
     }
     state.pending = pendingOfCarry(carry);
     state.multiByte = state.multiByte || multiByte;
