@@ -129,6 +129,32 @@ template <ByteMark Mark, typename Take>
     }
 }
 
+// The code units of UTF-16 text, read from a word or a register in the machine's order, the
+// first byte lowest; BigEndian tells the text's byte order.
+
+// The bits of a code unit, as read so, that are set in every unit of U+0080 or more.
+template <bool BigEndian>
+inline constexpr std::uint16_t nonAsciiBitsOfUnit = BigEndian ? 0x80FF : 0xFF80;
+
+// The highest bit of every code unit of a word that is U+0080 or more: its set bits among
+// nonAsciiBitsOfUnit carried into its highest bit.
+template <bool BigEndian>
+inline std::uint64_t topBitsOfNonAsciiUnits(std::uint64_t word) {
+    constexpr std::uint64_t nonAsciiBits = 0x0001000100010001U * nonAsciiBitsOfUnit<BigEndian>;
+    constexpr std::uint64_t lowBitsOfEveryUnit = 0x7FFF7FFF7FFF7FFFU;
+    const std::uint64_t bits = word & nonAsciiBits;
+    return (((bits & lowBitsOfEveryUnit) + lowBitsOfEveryUnit) | bits) & ~lowBitsOfEveryUnit;
+}
+
+#if defined(__SSE2__)
+// All bits set in the lanes of the eight code units of a register that are below U+0080.
+template <bool BigEndian>
+inline __m128i asciiUnitLanes(__m128i units) {
+    const __m128i nonAsciiBits = _mm_set1_epi16(static_cast<short>(nonAsciiBitsOfUnit<BigEndian>));
+    return _mm_cmpeq_epi16(_mm_and_si128(units, nonAsciiBits), _mm_setzero_si128());
+}
+#endif
+
 // Whether every one of count bytes is below 0x80, ending at the first block that is not:
 // sixteen bytes at a time with SSE2 where the compiler offers it, a word at a time
 // otherwise; the last block overlaps the one before, so that no byte outside the count is

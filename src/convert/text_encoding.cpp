@@ -189,25 +189,7 @@ using BlockCarry = std::uint64_t;
 // of ASCII alone, or long runs of it, cost a look at their bytes.
 const unsigned char* skipAscii(const unsigned char* at, const unsigned char* end) {
     constexpr std::ptrdiff_t stride = 2 * scanBlockSize;
-    while (end - at >= stride) {
-#if defined(__SSE2__)
-        const auto load = [at](std::ptrdiff_t offset) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
-        };
-        const __m128i high =
-            _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
-        if (_mm_movemask_epi8(high) != 0) {
-            return at;
-        }
-#else
-        std::uint64_t high = 0;
-        for (std::ptrdiff_t offset = 0; offset < stride; offset += wordSize) {
-            high |= wordAt(at + offset);
-        }
-        if ((high & highBitOfEveryByte) != 0) {
-            return at;
-        }
-#endif
+    while (end - at >= stride && allBelow0x80(at, stride)) {
         at += stride;
     }
     return at;
@@ -441,9 +423,7 @@ template <bool BigEndian>
 [[gnu::always_inline]] inline UnitLanes unitLanesAt(const unsigned char* units) {
     const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
     // Read as little-endian lanes, a big-endian unit has its low byte in the lane's high byte.
-    const __m128i nonAsciiBits = _mm_set1_epi16(static_cast<short>(BigEndian ? 0x80FF : 0xFF80));
-    return {BigEndian ? _mm_srli_epi16(lanes, 8) : lanes,
-            _mm_cmpeq_epi16(_mm_and_si128(lanes, nonAsciiBits), _mm_setzero_si128())};
+    return {BigEndian ? _mm_srli_epi16(lanes, 8) : lanes, asciiUnitLanes<BigEndian>(lanes)};
 }
 
 // Sixteen code units of two registers.
@@ -476,13 +456,8 @@ std::uint64_t lowBytesOfUnits(std::uint64_t word) {
 // A bit for each of the four code units of a word that is ASCII.
 template <bool BigEndian>
 std::uint32_t asciiUnitsOf(std::uint64_t word) {
-    constexpr std::uint64_t nonAsciiBits = BigEndian ? 0x80FF80FF80FF80FFU : 0xFF80FF80FF80FF80U;
-    constexpr std::uint64_t lowBitsOfEveryUnit = 0x7FFF7FFF7FFF7FFFU;
-    const std::uint64_t beyond = word & nonAsciiBits;
-    // The top bit of each unit, set when any bit of the unit is, as the low bit of the unit.
-    const std::uint64_t tops =
-        ((((beyond & lowBitsOfEveryUnit) + lowBitsOfEveryUnit) | beyond) & ~lowBitsOfEveryUnit) >>
-        15U;
+    // The top bit of each unit beyond ASCII as the low bit of the unit.
+    const std::uint64_t tops = topBitsOfNonAsciiUnits<BigEndian>(word) >> 15U;
     const std::uint64_t nonAscii = (tops | (tops >> 15U) | (tops >> 30U) | (tops >> 45U)) & 0xFU;
     return static_cast<std::uint32_t>(nonAscii ^ 0xFU);
 }

@@ -150,15 +150,10 @@ struct Utf16Policy {
 
     // The first byte of every code unit of U+0080 or more.
     struct NonAsciiUnits {
-        // The bits of a code unit that are set in a unit of U+0080 or more, in the byte order.
-        static constexpr std::uint16_t nonAsciiBitsOfUnit = BigEndian ? 0x80FF : 0xFF80;
-
         static std::uint32_t blockMarks(const unsigned char* bytes) {
 #if defined(__SSE2__)
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-            const __m128i ascii = _mm_cmpeq_epi16(
-                _mm_and_si128(block, _mm_set1_epi16(static_cast<short>(nonAsciiBitsOfUnit))),
-                _mm_setzero_si128());
+            const __m128i ascii =
+                asciiUnitLanes<BigEndian>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
             constexpr std::uint32_t firstByteOfEveryUnit = 0x5555;
             return ~static_cast<std::uint32_t>(_mm_movemask_epi8(ascii)) & firstByteOfEveryUnit;
 #else
@@ -166,15 +161,9 @@ struct Utf16Policy {
 #endif
         }
 
-        // Bit 7 of the first byte of every unit of the word that is U+0080 or more: the
-        // unit's set bits carried into its highest bit, moved to its first byte.
+        // Bit 7 of the first byte of every unit of the word that is U+0080 or more.
         static std::uint64_t wordMarks(std::uint64_t word) {
-            constexpr std::uint64_t nonAsciiBits = 0x0001000100010001U * nonAsciiBitsOfUnit;
-            constexpr std::uint64_t lowBitsOfEveryUnit = 0x7FFF7FFF7FFF7FFFU;
-            const std::uint64_t bits = word & nonAsciiBits;
-            const std::uint64_t highBitOfUnits =
-                (((bits & lowBitsOfEveryUnit) + lowBitsOfEveryUnit) | bits) & ~lowBitsOfEveryUnit;
-            return highBitOfUnits >> 8U;
+            return topBitsOfNonAsciiUnits<BigEndian>(word) >> 8U;
         }
     };
 
