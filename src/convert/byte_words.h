@@ -105,19 +105,21 @@ inline std::uint32_t shortMarks(const unsigned char* bytes, std::size_t count) {
 // wherever it is called from here.
 template <ByteMark Mark, typename Take>
 [[gnu::always_inline]] inline void forEachMarkedByte(const unsigned char* bytes, std::size_t count,
-                                                     Take&& take) {
+                                                     std::size_t readable, Take&& take) {
     std::size_t start = 0;
     for (; start + markBlockSize <= count; start += markBlockSize) {
         for (std::uint32_t marks = Mark::blockMarks(bytes + start); marks != 0;
              marks &= marks - 1) {
-            take(start + static_cast<std::size_t>(std::countr_zero(marks)));
+            take(start + static_cast<unsigned int>(std::countr_zero(marks)));
         }
     }
     if (start == count) {
         return;
     }
     std::uint32_t marks = 0;
-    if (count >= markBlockSize) {
+    if (start + markBlockSize <= readable) {
+        marks = Mark::blockMarks(bytes + start) & ((std::uint32_t{1} << (count - start)) - 1);
+    } else if (count >= markBlockSize) {
         const std::size_t taken = start - (count - markBlockSize);
         start = count - markBlockSize;
         marks = Mark::blockMarks(bytes + start) >> taken << taken;
@@ -125,7 +127,7 @@ template <ByteMark Mark, typename Take>
         marks = shortMarks<Mark>(bytes, count);
     }
     for (; marks != 0; marks &= marks - 1) {
-        take(start + static_cast<std::size_t>(std::countr_zero(marks)));
+        take(start + static_cast<unsigned int>(std::countr_zero(marks)));
     }
 }
 

@@ -2,6 +2,7 @@
 // instances share.
 #include "convert/line_walk.h"
 
+#include <bit>
 #include <memory>
 
 #include "convert/replacement_walk.h"
@@ -67,16 +68,11 @@ Piece pieceOf(std::initializer_list<std::string_view> parts) {
     return piece;
 }
 
-void allocateBuckets(WalkScratch& scratch, bool withForms) {
-    constexpr std::size_t size = largestGroupCount * bucketSize;
-    // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    if (!scratch.hitPositions) {
-        scratch.hitPositions = std::make_unique_for_overwrite<std::uint32_t[]>(size);
-    }
-    if (withForms && !scratch.hitForms) {
-        scratch.hitForms = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    }
-    // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+void allocateHitReports(WalkScratch& scratch, std::size_t size) {
+    // A power of two, so that lines that grow one by one allocate a few times only.
+    scratch.hitReportsSize = std::bit_ceil(size);
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    scratch.hitReports = std::make_unique_for_overwrite<char[]>(scratch.hitReportsSize);
 }
 
 LineWalk lineWalkFor(TextEncoding encoding, int groupLimit, bool useEntities) {

@@ -25,22 +25,23 @@ namespace ryk {
 // Working space of the walk, kept from line to line so that no line allocates; it holds
 // what the last line's report needs until it is written.
 struct WalkScratch {
-    std::string line;    // the rewritten line
-    std::string spare;   // the step-by-step walk's line before its last source
-    std::string report;  // the step-by-step walk's report
+    std::string line;      // the rewritten line
+    std::string lineCopy;  // a short line as read, with room behind it
+    std::string spare;     // the step-by-step walk's line before its last source
+    std::string report;    // the step-by-step walk's report
     // A UTF-16 line walked step by step goes by way of UTF-8: its UTF-8 form, and the
     // rewritten form back in UTF-16.
     std::string utf8Line;
     std::string utf16Line;
-    // The engine's hits, by group, until they are reported: their positions in the line as
-    // their group sees it and, where a source has more than one form, the form each found.
-    // Not zero-filled.
-    // NOLINTBEGIN(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    std::unique_ptr<std::uint32_t[]> hitPositions;
-    std::unique_ptr<std::uint8_t[]> hitForms;
-    // NOLINTEND(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    std::array<std::uint32_t, replacementGroupCount> hitCount{};  // by group
-    std::uint32_t groupsHit = 0;  // a bit for every group with a hit, of a line of a bucket
+    // The reports of the engine's hits in a line walked in one pass, by group, until they
+    // are written: group g's from g * groupReportRoom on, up to hitReportEnds[g]. Not
+    // zero-filled.
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
+    std::unique_ptr<char[]> hitReports;
+    std::size_t hitReportsSize = 0;
+    std::size_t groupReportRoom = 0;
+    std::array<const char*, replacementGroupCount> hitReportEnds{};
+    std::uint32_t groupsHit = 0;  // a bit for every group with a hit
 };
 
 // The engine's walk of the lines of a text, prepared for its encoding (walk_engine.h).

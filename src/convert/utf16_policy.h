@@ -173,8 +173,9 @@ struct Utf16Policy {
                                                   Take&& take) {
         forEachMarkedByte<NonAsciiUnits>(
             cursor.in, cursor.size - cursor.size % unitSize,
-            [&](std::size_t at)
-                __attribute__((always_inline)) { takeUnit(index, cursor, at, take); });
+            cursor.readable, [&](std::size_t at) __attribute__((always_inline)) {
+                takeUnit(index, cursor, at, take);
+            });
     }
 
     static std::size_t charactersOf(const LineCursor& cursor) {

@@ -278,7 +278,8 @@ struct Utf8Policy {
                                                   Take&& take) {
         if (cursor.size > 1) {
             forEachMarkedByte<Leads>(
-                cursor.in, cursor.size - 1, [&](std::size_t at) __attribute__((always_inline)) {
+                cursor.in, cursor.size - 1,
+                cursor.readable, [&](std::size_t at) __attribute__((always_inline)) {
                     takeLead(index, cursor, at, take);
                 });
         }

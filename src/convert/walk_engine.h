@@ -17,18 +17,20 @@
 // the engine passes it on as it is, with a report of one copy: the backspaces of all its
 // groups, which find nothing.
 //
-// A line of at most bucketLineLimit bytes is walked in one pass that builds the rewritten
-// line and keeps the positions of the hits in a bucket per group, and a bit for every group
-// that found something; its report is written from the buckets: the hits of the groups whose
-// bit is set, and between them the backspaces of the groups passed as one run of them,
-// counted from the number of source entries before each group, each run one addition.
-// Every piece of the report (a hit's opening "\n- an Position " and its " [source ->
+// A line of at most onePassLineLimit bytes is walked in one pass that builds the rewritten
+// line and writes the report of each hit as it is found, into a part of the scratch of its
+// own group (the group's hit reports: the report lists a group's hits in the order of the
+// line, as the pass finds them), and keeps a bit for every group that found something; the
+// line's report is then one copy of each such group's hit reports, and between them the
+// backspaces of the groups passed, as one run of them counted from the number of source
+// entries before each group, each run one addition.
+// Every piece of a hit's report (its opening "\n- an Position " and its " [source ->
 // target], ") and every target is formatted once per walk and placed as whole register
 // copies; only a hit's position is formatted per hit, and a position below 1000 is one
-// entry of a table of digits (placeCount). A longer line, which the buckets cannot take, is
-// walked in a pass that counts the hits and sizes the rewritten line, one that builds it,
-// and when the report is written one pass per group that reports that group's hits: nothing
-// is held but the line as read and its rewritten form.
+// entry of a table of digits (placeCount). A longer line, whose hit reports would take too
+// much room, is walked in a pass that counts the hits and sizes the rewritten line, one that
+// builds it, and when the report is written one pass per group that reports that group's
+// hits: nothing is held but the line as read and its rewritten form.
 // The passes and the reports of the lines with hits are out of line, each of its own, so
 // that the common case is handed on without setting up their frames; the converter's loop
 // over a text's lines is made for the engine of the text's encoding (line_walkers.h), so
@@ -73,14 +75,13 @@ inline constexpr std::size_t registerCopySize = 16;
 inline constexpr std::string_view reportEndOpening = " [";
 inline constexpr std::string_view reportEndArrow = " -> ";
 inline constexpr std::string_view reportEndClosing = "], ";
-inline constexpr std::size_t longestReportEnd = reportEndOpening.size() + replacementTextCapacity +
-                                                reportEndArrow.size() + replacementTextCapacity +
-                                                reportEndClosing.size();
 
-// A piece of the report or of a rewritten line, padded so that a hit costs a few block
-// copies instead of a copy per piece: the longest report end, in whole register copies.
-using Piece =
-    PaddedText<(longestReportEnd + registerCopySize - 1) / registerCopySize * registerCopySize>;
+// A piece of the report, padded so that a hit costs a few block copies instead of a copy
+// per piece: two register copies, which hold the report end of every group the engine
+// takes (the longest, that of the superscript two of a UTF-8 text with its two bytes and
+// the target "<sup>2</sup>", has 23 bytes). The engine does not take a group whose report
+// end would be longer.
+using Piece = PaddedText<2 * registerCopySize>;
 
 // The parts one after the other; together they must not exceed Piece::capacity.
 Piece pieceOf(std::initializer_list<std::string_view> parts);
@@ -137,15 +138,19 @@ static_assert(backspaceRowSize + registerCopySize + numberRoom + Piece::capacity
 inline constexpr std::size_t largestTargetRoom =
     (2 * replacementTextCapacity + registerCopySize - 1) / registerCopySize * registerCopySize;
 
-// The longest line whose hits go into the buckets; a longer line is walked without them.
-inline constexpr std::size_t bucketLineLimit = std::size_t{1} << 16;
+// The longest line walked in one pass; a longer line is walked in passes over the line as
+// read, without the hit reports of its groups.
+inline constexpr std::size_t onePassLineLimit = std::size_t{1} << 16;
 
-// A group's hits, kept in a bucket of its own so that one pass serves all groups: a line
-// has at most as many hits in a group as bytes.
-inline constexpr std::size_t bucketSize = bucketLineLimit;
-
-static_assert(bucketLineLimit * (largestTargetRoom + 1) <= UINT32_MAX,
-              "a kept hit's position must fit its 32 bits");
+// The most digits of a position in a line walked in one pass, where every byte may have
+// become the longest target.
+inline constexpr std::size_t positionDigits = [] {
+    std::size_t digits = 1;
+    for (std::size_t rest = onePassLineLimit * largestTargetRoom + 1; rest >= 10; rest /= 10) {
+        ++digits;
+    }
+    return digits;
+}();
 
 inline constexpr auto largestGroupCount = static_cast<std::size_t>(replacementGroupCount);
 
@@ -174,6 +179,7 @@ struct MaybePlace {
 struct LineCursor {
     const unsigned char* in = nullptr;
     std::size_t size = 0;
+    std::size_t readable = 0;  // bytes that may be read from in: size, or more behind a copy
     char* out = nullptr;
     std::size_t copied = 0;      // bytes of the line copied or replaced so far
     std::size_t notCounted = 0;  // bytes passed so far that the report does not count
@@ -259,6 +265,9 @@ struct PreparedWalk {
     static_assert(EncodingPolicy<Policy>);
     bool usable = true;
     std::size_t longestTarget = 1;
+    // The most room a hit's report takes among the hit reports of its group: the opening,
+    // the most digits and the longest end.
+    std::size_t hitReportRoom = 0;
     typename Policy::Index index{};
     std::array<EngineGroup<Policy>, largestGroupCount> groups{};
     std::size_t groupCount = 0;
@@ -298,12 +307,21 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
     const std::string_view shownTarget = shown.at(plainEntry + indexOf(kind)).text;
     const ReplacementEntry& shownSource = shown.at(plainEntry + targetKinds.size());
     const SourceForms shownForms{shownSource.text, shownSource.decomposed};
+    for (const std::string_view form : shownForms) {
+        if (reportEndOpening.size() + form.size() + reportEndArrow.size() + shownTarget.size() +
+                reportEndClosing.size() >
+            Piece::capacity) {
+            return false;
+        }
+    }
     EngineGroup<Policy>& group = walk.groups.at(place);
     target.copy(group.target.bytes.data(), target.size());
     group.target.size = target.size();
     for (std::size_t form = 0; form < Policy::formCount; ++form) {
         group.reportEnd.at(form) = pieceOf(
             {reportEndOpening, shownForms.at(form), reportEndArrow, shownTarget, reportEndClosing});
+        walk.hitReportRoom = std::max(
+            walk.hitReportRoom, hitOpening.size + positionDigits + group.reportEnd.at(form).size);
         const auto growth =
             static_cast<std::uint32_t>(reportedLength(shownTarget, Policy::reportEncoding) -
                                        reportedLength(shownForms.at(form), Policy::reportEncoding));
@@ -351,13 +369,14 @@ template <EncodingPolicy Policy>
     return *walk;
 }
 
-// ---- Lines of at most a bucket ------------------------------------------------------
+// ---- Lines walked in one pass ------------------------------------------------------
 
-// Copies the bytes from where the last hit ended to index. A short stretch inside the line
-// goes as one register copy (the rewritten line has room behind it).
+// Copies the bytes from where the last hit ended to index, or to the end of the line. A
+// short stretch goes as one register copy: the line walked in one pass and the rewritten
+// line have room behind them.
 [[gnu::always_inline]] inline void copyStretch(LineCursor& cursor, std::size_t index) {
     const std::size_t count = index - cursor.copied;
-    if (count <= registerCopySize && cursor.copied + registerCopySize <= cursor.size) [[likely]] {
+    if (count <= registerCopySize) [[likely]] {
         std::memcpy(cursor.out, cursor.in + cursor.copied, registerCopySize);
     } else {
         copyText(cursor.out, reinterpret_cast<const char*>(cursor.in) + cursor.copied, count);
@@ -365,24 +384,23 @@ template <EncodingPolicy Policy>
     cursor.out += count;
 }
 
-// The hits of a pass as they are kept: for group g hitCount[g] of them from g * bucketSize
-// on, and a bit for every group that found something.
-struct KeptHits {
-    std::uint32_t* positions = nullptr;
-    std::uint8_t* forms = nullptr;  // none where a source has one form
-    std::uint32_t* hitCount = nullptr;
+// The reports of every group's hits as a pass writes them: group g's up to ends[g], from
+// g * groupReportRoom on in the scratch's hit reports; and a bit for every group that
+// found something.
+template <std::size_t Lanes>
+struct HitReports {
+    std::array<char*, std::min(Lanes, largestGroupCount)> ends{};
     std::uint32_t groupsHit = 0;
 };
 
 // For every group, one more than the growth that the hits so far have added as it sees it:
 // the position of its next hit less its character index. Lanes: how many groups' growth to
-// keep up to date, a fixed number so that it is a few vector additions. Apart from the
-// kept hits, so that the lanes alone live in memory, for the look-up of a group's lane.
+// keep up to date, a fixed number so that it is a few vector additions.
 template <std::size_t Lanes>
 using GrowthLanes = std::array<std::uint32_t, Lanes>;
 
 template <typename Policy, std::size_t Lanes>
-[[gnu::always_inline]] inline void keepHit(KeptHits& kept, GrowthLanes<Lanes>& growth,
+[[gnu::always_inline]] inline void keepHit(HitReports<Lanes>& reports, GrowthLanes<Lanes>& growth,
                                            LineCursor& cursor, const EngineGroup<Policy>& group,
                                            const LineHit& hit) {
     copyStretch(cursor, hit.start);
@@ -390,12 +408,10 @@ template <typename Policy, std::size_t Lanes>
     cursor.copied = hit.end;
     // Its position in the line as its group sees it: earlier hits of later groups have not
     // been made yet.
-    kept.groupsHit |= std::uint32_t{1} << hit.group;
-    const std::size_t place = hit.group * bucketSize + kept.hitCount[hit.group]++;
-    kept.positions[place] = static_cast<std::uint32_t>(hit.charactersBefore + growth[hit.group]);
-    if constexpr (Policy::formCount > 1) {
-        kept.forms[place] = static_cast<std::uint8_t>(hit.form);
-    }
+    reports.groupsHit |= std::uint32_t{1} << hit.group;
+    char*& end = reports.ends[hit.group];
+    const auto position = static_cast<std::uint32_t>(hit.charactersBefore + growth[hit.group]);
+    end = placeHit(end, position, group.reportEnd[hit.form]);
     for (std::size_t lane = 0; lane < Lanes; ++lane) {
         growth[lane] += group.growthFor[hit.form][lane];
     }
@@ -406,35 +422,29 @@ template <typename Policy, std::size_t Lanes>
 template <EncodingPolicy Policy, std::size_t Lanes>
 struct HitKeeper {
     const PreparedWalk<Policy>& walk;
-    KeptHits& kept;
+    HitReports<Lanes>& reports;
     GrowthLanes<Lanes>& growth;
 
     [[gnu::always_inline]] void operator()(LineCursor& at, const LineHit& hit) const {
-        keepHit(kept, growth, at, walk.groups[hit.group], hit);
+        keepHit(reports, growth, at, walk.groups[hit.group], hit);
     }
 };
 
-// Only the groups that found something in the last line have counted hits.
-[[gnu::always_inline]] inline void clearHitCounts(WalkScratch& scratch) {
-    for (std::uint32_t rest = scratch.groupsHit; rest != 0; rest &= rest - 1) {
-        scratch.hitCount[static_cast<std::size_t>(std::countr_zero(rest))] = 0;
-    }
-}
-
-// The cursor and the growth lanes are the pass's own, so that no store through the
-// rewritten line can change them and the lanes stay in vector registers.
+// The cursor, the growth lanes and the ends of the hit reports are the pass's own, so that
+// no store through the rewritten line or a report can change them.
 template <EncodingPolicy Policy, std::size_t Lanes>
 [[gnu::always_inline]] inline void passOverLine(const PreparedWalk<Policy>& walk,
                                                 LineCursor& passed, WalkScratch& scratch) {
     LineCursor cursor = passed;
-    // The groups a pass keeps lanes for are all its walk has: their counts are cleared as
-    // a few whole-register stores, whichever of them the last line hit.
-    std::fill_n(scratch.hitCount.begin(), std::min(Lanes, largestGroupCount), 0);
-    KeptHits kept{scratch.hitPositions.get(), scratch.hitForms.get(), scratch.hitCount.data()};
+    HitReports<Lanes> reports;
+    for (std::size_t group = 0; group < reports.ends.size(); ++group) {
+        reports.ends[group] = scratch.hitReports.get() + group * scratch.groupReportRoom;
+    }
     GrowthLanes<Lanes> growth;
     growth.fill(1);
-    Policy::forEachHit(walk.index, cursor, HitKeeper<Policy, Lanes>{walk, kept, growth});
-    scratch.groupsHit = kept.groupsHit;
+    Policy::forEachHit(walk.index, cursor, HitKeeper<Policy, Lanes>{walk, reports, growth});
+    scratch.groupsHit = reports.groupsHit;
+    std::copy(reports.ends.begin(), reports.ends.end(), scratch.hitReportEnds.begin());
     passed = cursor;
 }
 
@@ -448,86 +458,107 @@ inline char* roomForHits(WalkScratch& scratch, std::size_t lineSize, std::size_t
     return scratch.line.data();
 }
 
-// One bucket of hits per group: 19 x 64 Ki entries cost address space, not memory. They
-// are allocated once and never zero-filled, a line writes only as many entries as it has
-// hits, at the front of each bucket, and the system backs a page with memory only when it
-// is first written: what a run holds grows with the most hits of a group in one line, not
-// with the buckets' size.
-// withForms: the forms too.
-void allocateBuckets(WalkScratch& scratch, bool withForms);
+// Room for the hit reports of groups groups of a line of lineSize bytes, in which every
+// byte may begin a hit whose report takes hitReportRoom: allocated as the lines grow, never
+// zero-filled, so that the system backs a page with memory only when a report is written
+// there.
+void allocateHitReports(WalkScratch& scratch, std::size_t size);
+
+[[gnu::always_inline]] inline void roomForHitReports(WalkScratch& scratch, std::size_t groups,
+                                                     std::size_t lineSize,
+                                                     std::size_t hitReportRoom) {
+    // Behind the last report of a group, the padding of its end.
+    scratch.groupReportRoom = lineSize * hitReportRoom + Piece::capacity;
+    const std::size_t size = groups * scratch.groupReportRoom;
+    if (scratch.hitReportsSize < size) [[unlikely]] {
+        allocateHitReports(scratch, size);
+    }
+}
+
+// A line walked in one pass is walked from a copy with a register's room behind it, which
+// a stretch, the line's end and the look at the marks of its last block may read whole.
+[[gnu::always_inline]] inline const unsigned char* copyWithRoomBehind(WalkScratch& scratch,
+                                                                      std::string_view line) {
+    if (scratch.lineCopy.size() < line.size() + registerCopySize) [[unlikely]] {
+        scratch.lineCopy.resize(line.size() + registerCopySize);
+    }
+    copyText(scratch.lineCopy.data(), line.data(), line.size());
+    return reinterpret_cast<const unsigned char*>(scratch.lineCopy.data());
+}
 
 // Out of line, so that the pass gets the registers to itself: inlined beside the choice of
 // the walk, it keeps more of its state on the stack.
 template <EncodingPolicy Policy>
 [[gnu::noinline]] WalkedLine walkShortLine(const PreparedWalk<Policy>& walk, std::string_view line,
                                            WalkScratch& scratch) {
-    if (!scratch.hitPositions || (Policy::formCount > 1 && !scratch.hitForms)) [[unlikely]] {
-        allocateBuckets(scratch, Policy::formCount > 1);
-    }
-    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+    LineCursor cursor{copyWithRoomBehind(scratch, line), line.size(),
+                      line.size() + registerCopySize,
                       roomForHits(scratch, line.size(), walk.longestTarget)};
     if (walk.groupCount <= umlautLanes) {
+        roomForHitReports(scratch, umlautLanes, line.size(), walk.hitReportRoom);
         passOverLine<Policy, umlautLanes>(walk, cursor, scratch);
     } else {
+        roomForHitReports(scratch, largestGroupCount, line.size(), walk.hitReportRoom);
         passOverLine<Policy, allLanes>(walk, cursor, scratch);
     }
     const std::size_t characters = Policy::charactersOf(cursor);
     if (cursor.copied == 0) {
         return {line, characters};
     }
-    copyText(cursor.out, line.data() + cursor.copied, line.size() - cursor.copied);
-    const char* const end = cursor.out + (line.size() - cursor.copied);
-    return {{scratch.line.data(), static_cast<std::size_t>(end - scratch.line.data())}, characters};
+    copyStretch(cursor, line.size());
+    return {{scratch.line.data(), static_cast<std::size_t>(cursor.out - scratch.line.data())},
+            characters};
 }
 
-// The hits of the groups that found something, each group's after the backspaces of the
-// groups before it, then the backspaces of the rest: a line without a hit is one run of
-// backspaces. The write position stays in a register; the console learns it when a block is
-// full. Out of line, as the pass is.
+// The hit reports of the groups that found something, each group's after the backspaces of
+// the groups before it, then the backspaces of the rest. The write position stays in a
+// register; the console learns it when a block is full. Out of line, as the pass is.
 template <EncodingPolicy Policy>
-[[gnu::noinline]] void reportKeptHits(Console& console, const PreparedWalk<Policy>& walk,
-                                      const WalkScratch& scratch) {
+[[gnu::noinline]] void reportHitsOfOnePass(Console& console, const PreparedWalk<Policy>& walk,
+                                           const WalkScratch& scratch) {
     char* at = roomFor(console);
     char* const end = blockEnd(console);
     // Taken once: a store through at could change them, as far as the compiler knows.
-    const std::uint32_t* const positions = scratch.hitPositions.get();
-    const std::uint8_t* const forms = scratch.hitForms.get();
+    const char* const reports = scratch.hitReports.get();
+    const std::size_t groupReportRoom = scratch.groupReportRoom;
+    const char* const* const reportEnds = scratch.hitReportEnds.data();
     const std::uint32_t* const sourcesBefore = walk.sourcesBefore.data();
     const std::uint32_t* const runAfterHits = walk.runAfterHits.data();
     std::uint32_t runAfterLastHits = 0;
     for (std::uint32_t rest = scratch.groupsHit; rest != 0; rest &= rest - 1) {
         const auto group = static_cast<std::size_t>(std::countr_zero(rest));
         at = placeBackspaces(at, sourcesBefore[group] + runAfterLastHits);
-        const Piece* const reportEnds = walk.groups[group].reportEnd.data();
-        const std::uint32_t* hit = positions + group * bucketSize;
-        // A group whose bit is set has a hit or more.
-        const std::uint32_t* const last = hit + scratch.hitCount[group];
-        do {
-            const std::size_t form = Policy::formCount > 1 ? forms[hit - positions] : 0;
-            at = placeHit(at, *hit, reportEnds[form]);
-            if (at >= end) [[unlikely]] {
-                commit(console, at);
-                at = roomFor(console);
-            }
-        } while (++hit != last);
+        const char* const hits = reports + group * groupReportRoom;
+        const auto size = static_cast<std::size_t>(reportEnds[group] - hits);
+        if (size < outputBlockSize) [[likely]] {
+            copyText(at, hits, size);
+            at += size;
+        } else {
+            commit(console, at);
+            write(console, {hits, size});
+            at = roomFor(console);
+        }
+        if (at >= end) [[unlikely]] {
+            commit(console, at);
+            at = roomFor(console);
+        }
         runAfterLastHits = runAfterHits[group];
     }
     commit(console, placeBackspaces(at, sourcesBefore[walk.groupCount] + runAfterLastHits));
 }
 
-// ---- Lines longer than a bucket -----------------------------------------------------
+// ---- Lines walked in passes --------------------------------------------------------
 
-// Counts each group's hits into scratch and returns how long the rewritten line is and how
+// Tells in scratch which groups find something and returns how long the rewritten line is and how
 // many characters the line has.
 template <EncodingPolicy Policy>
 std::array<std::size_t, 2> countHits(const PreparedWalk<Policy>& walk, std::string_view line,
                                      WalkScratch& scratch) {
-    scratch.hitCount = {};
     std::size_t rewrittenSize = line.size();
-    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size()};
+    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+                      line.size()};
     scratch.groupsHit = 0;
     Policy::forEachHit(walk.index, cursor, [&](LineCursor& /*at*/, const LineHit& hit) {
-        ++scratch.hitCount[hit.group];
         scratch.groupsHit |= std::uint32_t{1} << hit.group;
         rewrittenSize += walk.groups[hit.group].target.size - (hit.end - hit.start);
     });
@@ -550,11 +581,12 @@ template <EncodingPolicy Policy>
         scratch.line.shrink_to_fit();
         scratch.line.resize(room);
     }
-    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(), line.size(),
                       scratch.line.data()};
     Policy::forEachHit(walk.index, cursor, [&walk](LineCursor& at, const LineHit& hit) {
-        copyStretch(at, hit.start);
-        at.out = placePadded(at.out, walk.groups[hit.group].target);
+        const std::size_t stretch = hit.start - at.copied;
+        copyText(at.out, reinterpret_cast<const char*>(at.in) + at.copied, stretch);
+        at.out = placePadded(at.out + stretch, walk.groups[hit.group].target);
         at.copied = hit.end;
     });
     std::memcpy(cursor.out, cursor.in + cursor.copied, line.size() - cursor.copied);
@@ -580,7 +612,8 @@ void reportGroupOfLongLine(Console& console, const PreparedWalk<Policy>& walk, s
     std::size_t growth = 0;
     char* at = roomFor(console);
     char* const end = blockEnd(console);
-    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size()};
+    LineCursor cursor{reinterpret_cast<const unsigned char*>(line.data()), line.size(),
+                      line.size()};
     Policy::forEachHit(walk.index, cursor, [&](LineCursor& /*at*/, const LineHit& hit) {
         if (hit.group == group) {
             at = placeHit(at, hit.charactersBefore + growth + 1, current.reportEnd[hit.form]);
@@ -600,7 +633,8 @@ template <EncodingPolicy Policy>
 [[gnu::noinline]] void reportLongLine(Console& console, const PreparedWalk<Policy>& walk,
                                       std::string_view line, const WalkScratch& scratch) {
     for (std::size_t group = 0; group < walk.groupCount; ++group) {
-        reportGroupOfLongLine(console, walk, group, line, scratch.hitCount[group] != 0);
+        reportGroupOfLongLine(console, walk, group, line,
+                              (scratch.groupsHit & (std::uint32_t{1} << group)) != 0);
     }
 }
 
@@ -619,11 +653,10 @@ template <EncodingPolicy Policy>
 [[gnu::always_inline]] inline WalkedLine walkByEngine(const PreparedWalk<Policy>& walk,
                                                       std::string_view line, WalkScratch& scratch) {
     if (Policy::holdsNoSource(walk.index, line)) {
-        clearHitCounts(scratch);
         scratch.groupsHit = 0;
         return {line, line.size()};
     }
-    if (line.size() <= bucketLineLimit) [[likely]] {
+    if (line.size() <= onePassLineLimit) [[likely]] {
         return walkShortLine(walk, line, scratch);
     }
     return walkLongLine(walk, line, scratch);
@@ -639,8 +672,8 @@ template <EncodingPolicy Policy>
         commit(console, placeBackspaces(roomFor(console), walk.sourcesBefore[walk.groupCount]));
         return;
     }
-    if (line.size() <= bucketLineLimit) [[likely]] {
-        reportKeptHits(console, walk, scratch);
+    if (line.size() <= onePassLineLimit) [[likely]] {
+        reportHitsOfOnePass(console, walk, scratch);
         return;
     }
     reportLongLine(console, walk, line, scratch);

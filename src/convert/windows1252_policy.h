@@ -71,7 +71,7 @@ struct Windows1252Policy {
         };
         if (index.sourcesAreHighBytes) {
             // Only the bytes of 0x80 or more: the others are no source.
-            forEachMarkedByte<HighBytes>(cursor.in, cursor.size, takeAt);
+            forEachMarkedByte<HighBytes>(cursor.in, cursor.size, cursor.readable, takeAt);
         } else {
             for (std::size_t at = 0; at < cursor.size; ++at) {
                 takeAt(at);

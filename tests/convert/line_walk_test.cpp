@@ -187,7 +187,7 @@ TEST_P(Utf8Walk, RewritesTheLineAndReportsEveryHitInCharacters) {
               (Walked{expected.rewritten, charactersOf(expected.line), expected.report}));
 }
 
-// Lines over 64 KiB are walked without the buckets of hits; ASCII behind the hits changes
+// Lines over 64 KiB are walked in passes over the line as read; ASCII behind the hits changes
 // nothing of the report.
 TEST_P(Utf8Walk, WalksALongLineAlike) {
     const auto& [walker, expected] = GetParam();
@@ -312,9 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Both encodings ------------------------------------------------------------------
 
-// The longest line whose hits the engine keeps in its buckets; a longer one it walks in
-// passes over the line as read.
-constexpr std::size_t longestLineInBuckets = std::size_t{1} << 16;
+// The longest line the engine walks in one pass; a longer one it walks in passes over the
+// line as read.
+constexpr std::size_t longestLineInOnePass = std::size_t{1} << 16;
 
 std::vector<std::string> windows1252Lines() {
     std::string everyByte;
@@ -331,14 +331,14 @@ std::vector<std::string> windows1252Lines() {
         "Hallo Welt",
         everyGroup,
         everyByte + everyByte,
-        std::string(longestLineInBuckets, '\xFC'),  // a full bucket
+        std::string(longestLineInOnePass, '\xFC'),  // the longest in one pass
         repeat("\xE4\xC4", 1000) + "x",
-        // Longer than a bucket.
-        std::string(longestLineInBuckets + 1, '\xFC'),
-        repeat(everyGroup, static_cast<int>(longestLineInBuckets / everyGroup.size()) + 1),
-        repeat(everyByte, static_cast<int>(longestLineInBuckets / everyByte.size()) + 1),
-        std::string(longestLineInBuckets + 7, 'x') + "\xDF",
-        std::string(longestLineInBuckets + 1, 'x'),
+        // Longer.
+        std::string(longestLineInOnePass + 1, '\xFC'),
+        repeat(everyGroup, static_cast<int>(longestLineInOnePass / everyGroup.size()) + 1),
+        repeat(everyByte, static_cast<int>(longestLineInOnePass / everyByte.size()) + 1),
+        std::string(longestLineInOnePass + 7, 'x') + "\xDF",
+        std::string(longestLineInOnePass + 1, 'x'),
     };
 }
 
@@ -352,16 +352,16 @@ std::vector<std::string> utf8Lines() {
         "Hallo Welt",
         everyGroup,
         otherLanguages,
-        repeat(everyGroup, static_cast<int>(longestLineInBuckets / everyGroup.size())),
-        repeat(everyGroup, static_cast<int>(longestLineInBuckets / everyGroup.size()) + 2),
-        repeat(smallADecomposed, static_cast<int>(longestLineInBuckets / 3) + 1),
+        repeat(everyGroup, static_cast<int>(longestLineInOnePass / everyGroup.size())),
+        repeat(everyGroup, static_cast<int>(longestLineInOnePass / everyGroup.size()) + 2),
+        repeat(smallADecomposed, static_cast<int>(longestLineInOnePass / 3) + 1),
         repeat(text({smallA, "x"}), 1000),
     };
 }
 
 // Both walks write the same bytes, the one the converter takes and the step-by-step walk,
 // for every encoding and group limit, with either kind of target: lines of every group,
-// of every byte, full of hits, and longer than a bucket.
+// of every byte, full of hits, and longer than one pass takes.
 class WalksAgree : public testing::TestWithParam<std::tuple<TextEncoding, int>> {};
 
 TEST_P(WalksAgree, TheChosenWalkWritesWhatTheWalkStepByStepWrites) {
@@ -402,7 +402,7 @@ std::vector<std::string> utf16Lines(bool bigEndian) {
     lines.push_back(unpaired + "x");  // an odd last byte
     lines.push_back(test::utf16Bytes(u"\xDBFF\u0308a\u0308\U0001F600\u00FC", bigEndian) + "\xE4");
     lines.push_back(repeat(test::utf16Bytes(u"a\u0308\u00F6\xD800", bigEndian),
-                           static_cast<int>(longestLineInBuckets / 8) + 1));
+                           static_cast<int>(longestLineInOnePass / 8) + 1));
     return lines;
 }
 
