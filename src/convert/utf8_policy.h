@@ -72,7 +72,7 @@ struct Utf8Policy {
     };
 
     struct Index {
-        // By the first two bytes of a character, the lead in the high byte.
+        // By the first two bytes of a character, the lead in the low byte.
         std::vector<LeadEntry> byFirstTwoBytes = std::vector<LeadEntry>(std::size_t{1} << 16U);
         std::vector<SourceCharacter> characters;
         // By mark and letter: the group whose source they are.
@@ -166,10 +166,10 @@ struct Utf8Policy {
         return true;
     }
 
-    // The first two bytes of a character, the lead in the high byte: the characters of one
-    // lead lie side by side.
+    // The first two bytes of a character, the lead in the low byte: as one load of two
+    // bytes reads them on a little-endian machine.
     [[gnu::always_inline]] static std::size_t firstTwoBytes(const unsigned char* bytes) {
-        return (std::size_t{bytes[0]} << 8U) | bytes[1];
+        return bytes[0] | (std::size_t{bytes[1]} << 8U);
     }
 
     // The line as read, handed on by value, so that the pass's cursor never has its address
@@ -231,7 +231,7 @@ struct Utf8Policy {
                                                 std::size_t at, Take& take) {
         const std::size_t firstTwo = firstTwoBytes(cursor.in + at);
         const std::size_t charactersBefore = at - cursor.notCounted;
-        cursor.notCounted += continuationsAfterLead[firstTwo >> 8U];
+        cursor.notCounted += continuationsAfterLead[cursor.in[at]];
         const LeadEntry entry = index.byFirstTwoBytes[firstTwo];
         switch (entry.kind) {
             case LeadKind::none:
