@@ -26,7 +26,7 @@ namespace ryk {
 // what the last line's report needs until it is written.
 struct WalkScratch {
     std::string line;      // the rewritten line
-    std::string lineCopy;  // a short line as read, with room behind it
+    std::string lineCopy;  // a line walked in one pass, as read, with room behind it
     std::string spare;     // the step-by-step walk's line before its last source
     std::string report;    // the step-by-step walk's report
     // A UTF-16 line walked step by step goes by way of UTF-8: its UTF-8 form, and the
