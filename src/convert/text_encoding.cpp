@@ -78,40 +78,10 @@ struct ScanState {
 // of two bytes only, and the block that holds anything else byte by byte.
 constexpr std::ptrdiff_t scanBlockSize = 32;
 
-#if defined(__SSE2__)
-// What a block hands on to the next: the leads of its last sixteen bytes, as their top
-// bits; that of the last byte is the one that counts.
-using BlockCarry = __m128i;
+// What a block hands on to the next: 1 when it ends in a lead.
+using BlockCarry = std::uint32_t;
 
-[[gnu::always_inline]] inline BlockCarry carryOfPending(unsigned pending) {
-    return _mm_insert_epi16(_mm_setzero_si128(), pending != 0 ? 0x8000 : 0, 7);
-}
-
-[[gnu::always_inline]] inline unsigned pendingOfCarry(BlockCarry carry) {
-    return static_cast<unsigned>(_mm_movemask_epi8(carry)) >> 15U;
-}
-
-// The bytes of sixteen that are out of place in a text of ASCII and characters of two
-// bytes (a lead from C2 to DF, then its continuation byte), as their top bits: leads of
-// three or four bytes, C0 and C1, which begin no character, and continuation bytes that do
-// not stand right behind a lead. leads holds those of the sixteen bytes before, and becomes
-// those of these.
-[[gnu::always_inline]] inline __m128i misfitsOfRegister(__m128i bytes, BlockCarry& leads) {
-    // Shifting the lanes left by one brings each byte's bit six to its top bit.
-    const __m128i bitSix = _mm_slli_epi16(bytes, 1);
-    const __m128i leadsHere = _mm_and_si128(bytes, bitSix);
-    const __m128i continuations = _mm_andnot_si128(bitSix, bytes);
-    // Adding 0xBE takes C2 to DF to the lowest bytes of all as signed bytes, -128 to -99.
-    const __m128i twoByteLeads =
-        _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(-0x42)), _mm_set1_epi8(-98));
-    const __m128i misfitLeads = _mm_andnot_si128(twoByteLeads, leadsHere);
-    // Shifting the register by a byte puts each lead over the byte behind it.
-    const __m128i behindLeads =
-        _mm_or_si128(_mm_slli_si128(leadsHere, 1), _mm_srli_si128(leads, 15));
-    leads = leadsHere;
-    return _mm_or_si128(misfitLeads, _mm_xor_si128(continuations, behindLeads));
-}
-#else
+#if !defined(__SSE2__)
 // The bytes of a word that are out of place in a text of ASCII and characters of two bytes
 // (a lead from C2 to DF, then its continuation byte), one bit each: leads of three or four
 // bytes, C0 and C1, which begin no character, and continuation bytes that do not stand
@@ -129,40 +99,43 @@ using BlockCarry = __m128i;
     carry = leads >> 63U;
     return misfits;
 }
-
-// What a block hands on to the next: 1 when it ends in a lead.
-using BlockCarry = std::uint64_t;
-
-[[gnu::always_inline]] inline BlockCarry carryOfPending(unsigned pending) { return pending; }
-
-[[gnu::always_inline]] inline unsigned pendingOfCarry(BlockCarry carry) {
-    return static_cast<unsigned>(carry);
-}
 #endif
 
 // Whether the block from at on holds anything but ASCII and characters of two bytes,
 // following carry, which becomes that of the block when it does not. beyondAscii tells
-// whether the block holds a byte of 0x80 or more. Two registers of sixteen bytes through
-// SSE2 where the compiler offers it, four words otherwise.
+// whether the block holds a byte of 0x80 or more. Through SSE2 where the compiler offers
+// it, a bit for each of the block's bytes of 0x80 or more, of its two-byte leads and of its
+// continuation bytes, and four words otherwise.
 [[gnu::always_inline]] inline bool blockHoldsMisfits(const unsigned char* at, BlockCarry& carry,
                                                      bool& beyondAscii) {
 #if defined(__SSE2__)
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-    const __m128i high = _mm_or_si128(first, second);
-    beyondAscii = _mm_movemask_epi8(high) != 0;
-    if (_mm_movemask_epi8(_mm_or_si128(high, _mm_srli_si128(carry, 15))) == 0) {
-        carry = _mm_setzero_si128();
+    const auto bitsOf = [](__m128i firstBytes, __m128i secondBytes) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(firstBytes)) |
+               (static_cast<std::uint32_t>(_mm_movemask_epi8(secondBytes)) << 16U);
+    };
+    const std::uint32_t high = bitsOf(first, second);
+    beyondAscii = high != 0;
+    if ((high | carry) == 0) {
         return false;
     }
-    BlockCarry leads = carry;
-    // In this order: the second register follows the leads of the first.
-    const __m128i misfitsOfFirst = misfitsOfRegister(first, leads);
-    const __m128i misfits = _mm_or_si128(misfitsOfFirst, misfitsOfRegister(second, leads));
-    if (_mm_movemask_epi8(misfits) != 0) {
+    // Adding 0xBE takes the two-byte leads C2 to DF to the lowest bytes of all as signed
+    // bytes, -128 to -99; the continuation bytes 80 to BF are -128 to -65 as they are.
+    const auto twoByteLeads = [](__m128i bytes) {
+        return _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(-0x42)), _mm_set1_epi8(-98));
+    };
+    const auto continuations = [](__m128i bytes) {
+        return _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64));
+    };
+    const std::uint32_t leads = bitsOf(twoByteLeads(first), twoByteLeads(second));
+    const std::uint32_t followers = bitsOf(continuations(first), continuations(second));
+    // Every byte of 0x80 or more is a two-byte lead or a continuation byte, and the
+    // continuation bytes are those behind a lead.
+    if ((leads | followers) != high || followers != ((leads << 1U) | carry)) {
         return true;
     }
-    carry = leads;
+    carry = leads >> 31U;
     return false;
 #else
     const std::uint64_t words[] = {wordAt(at), wordAt(at + wordSize), wordAt(at + 2 * wordSize),
@@ -179,7 +152,7 @@ using BlockCarry = std::uint64_t;
     if (misfits != 0) {
         return true;
     }
-    carry = next;
+    carry = static_cast<BlockCarry>(next);
     return false;
 #endif
 }
@@ -201,7 +174,7 @@ const unsigned char* skipAscii(const unsigned char* at, const unsigned char* end
 // alone, where no character is pending, runs of ASCII are passed two blocks at a time.
 const unsigned char* skipAsciiAndTwoByteCharacters(const unsigned char* at,
                                                    const unsigned char* end, ScanState& state) {
-    BlockCarry carry = carryOfPending(state.pending);
+    BlockCarry carry = state.pending;
     bool multiByte = false;
     while (end - at >= scanBlockSize) {
         bool beyondAscii = false;
@@ -214,7 +187,7 @@ const unsigned char* skipAsciiAndTwoByteCharacters(const unsigned char* at,
             at = skipAscii(at, end);
         }
     }
-    state.pending = pendingOfCarry(carry);
+    state.pending = carry;
     state.multiByte = state.multiByte || multiByte;
     return at;
 }
