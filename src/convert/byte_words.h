@@ -41,25 +41,6 @@ inline std::uint32_t bitPerByte(std::uint64_t highBits) {
 // The bytes whose marks one look gives: a vector register's.
 inline constexpr std::size_t markBlockSize = 16;
 
-// Fewer than eight bytes as a word, the first byte in the lowest bits, the rest zero: at
-// most two loads, which may overlap.
-inline std::uint64_t shortWordAt(const unsigned char* bytes, std::size_t count) {
-    if constexpr (std::endian::native == std::endian::little) {
-        if (count >= sizeof(std::uint32_t)) {
-            std::uint32_t first = 0;
-            std::uint32_t last = 0;
-            std::memcpy(&first, bytes, sizeof first);
-            std::memcpy(&last, bytes + count - sizeof last, sizeof last);
-            return first | (std::uint64_t{last} << (8U * (count - sizeof last)));
-        }
-    }
-    std::uint64_t word = 0;
-    for (std::size_t at = count; at-- > 0;) {
-        word = (word << 8U) | bytes[at];
-    }
-    return word;
-}
-
 // The marks of a line's bytes, a bit for each byte: Mark tells blockMarks, the bits of the
 // sixteen bytes from a place, and wordMarks, bit 7 of each byte of a word that it marks.
 template <typename Mark>
@@ -88,19 +69,11 @@ struct HighBytes {
     static std::uint64_t wordMarks(std::uint64_t word) { return word & highBitOfEveryByte; }
 };
 
-// The marks of fewer than sixteen bytes, from one or two words that may overlap.
-template <ByteMark Mark>
-inline std::uint32_t shortMarks(const unsigned char* bytes, std::size_t count) {
-    if (count < wordSize) {
-        return bitPerByte(Mark::wordMarks(shortWordAt(bytes, count)));
-    }
-    return bitPerByte(Mark::wordMarks(wordAt(bytes))) |
-           (bitPerByte(Mark::wordMarks(wordAt(bytes + count - wordSize))) << (count - wordSize));
-}
-
 // Hands take the place of every marked byte of the count bytes from bytes, in order: a block
-// of sixteen at a time, the rest as the end of the last block, without the bytes taken
-// before, or, in fewer than sixteen bytes, from words. A lambda given as take is marked
+// of sixteen at a time, and the rest as a whole block whose marks behind the count are left
+// out where readable bytes from bytes on reach that far, else as the end of the last block,
+// without the bytes taken before. Either the readable bytes reach a block behind the count
+// or the count is a block at least. A lambda given as take is marked
 // __attribute__((always_inline)), the spelling GCC takes on a lambda, so that it is inlined
 // wherever it is called from here.
 template <ByteMark Mark, typename Take>
@@ -119,12 +92,10 @@ template <ByteMark Mark, typename Take>
     std::uint32_t marks = 0;
     if (start + markBlockSize <= readable) {
         marks = Mark::blockMarks(bytes + start) & ((std::uint32_t{1} << (count - start)) - 1);
-    } else if (count >= markBlockSize) {
+    } else {
         const std::size_t taken = start - (count - markBlockSize);
         start = count - markBlockSize;
         marks = Mark::blockMarks(bytes + start) >> taken << taken;
-    } else {
-        marks = shortMarks<Mark>(bytes, count);
     }
     for (; marks != 0; marks &= marks - 1) {
         take(start + static_cast<unsigned int>(std::countr_zero(marks)));

@@ -549,8 +549,8 @@ template <EncodingPolicy Policy>
 
 // ---- Lines walked in passes --------------------------------------------------------
 
-// Tells in scratch which groups find something and returns how long the rewritten line is and how
-// many characters the line has.
+// Tells in scratch which groups find something and returns how long the rewritten line is
+// and how many characters the line has.
 template <EncodingPolicy Policy>
 std::array<std::size_t, 2> countHits(const PreparedWalk<Policy>& walk, std::string_view line,
                                      WalkScratch& scratch) {
