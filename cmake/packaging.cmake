@@ -4,7 +4,15 @@
 # revision, so Debian counts it as native and looks for the program's own changelog.gz;
 # the history of the package itself is its changelog.Debian.gz. On Windows: a .zip with
 # Ryk.exe and the Windows help document side by side, where the help switch looks for it.
+# Both help documents are the German manual page rendered as text, so that every build
+# makes both and the tests check both.
 include(GNUInstallDirs)
+find_program(RYK_GROFF groff)
+if(NOT RYK_GROFF)
+  message(FATAL_ERROR "the help documents are rendered from the manual pages with groff "
+                      "(Debian: groff-base; tools/install-debian-packages build installs it)")
+endif()
+find_program(RYK_ICONV iconv REQUIRED)
 
 # Whom users reach, set by whoever builds the program for others. The defaults name no real
 # place: the top-level domain .invalid is reserved for names that never resolve.
@@ -33,6 +41,19 @@ endif()
 set_property(SOURCE src/driver/info_box.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   RYK_LICENSE_TEXT_PLACE="${RYK_LICENSE_TEXT_PLACE}" RYK_ISSUE_TRACKER="${RYK_ISSUE_TRACKER}")
 
+# Adds to the build the help document rendered from the manual page: UTF-8 with LF, or with
+# the option WINDOWS Windows-1252 with CR LF.
+function(ryk_help_document page output)
+  cmake_parse_arguments(PARSE_ARGV 2 document WINDOWS "" "")
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DOUTPUT=${output} -DWINDOWS=${document_WINDOWS}
+            -DGROFF=${RYK_GROFF} -DICONV=${RYK_ICONV}
+            -P ${PROJECT_SOURCE_DIR}/cmake/help_document.cmake
+    DEPENDS ${page} ${PROJECT_SOURCE_DIR}/cmake/help_document.cmake
+    COMMENT "Rendering the help document ${output}")
+  set_property(GLOBAL APPEND PROPERTY RYK_DOCUMENTS ${output})
+endfunction()
+
 # Adds to the build a copy of source compressed as Debian wants manual pages and changelogs.
 function(ryk_compressed_document source output)
   add_custom_command(OUTPUT ${output}
@@ -40,7 +61,7 @@ function(ryk_compressed_document source output)
             -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
     DEPENDS ${source} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
     COMMENT "Compressing ${source}")
-  set_property(GLOBAL APPEND PROPERTY RYK_COMPRESSED_DOCUMENTS ${output})
+  set_property(GLOBAL APPEND PROPERTY RYK_DOCUMENTS ${output})
 endfunction()
 
 # For an ISO date YYYY-MM-DD at noon UTC: the date of a Debian changelog entry (RFC 5322) in
@@ -121,23 +142,27 @@ configure_file(cmake/cpack_project_config.cmake.in ${PROJECT_BINARY_DIR}/CPackPr
                @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 
+set(generated ${PROJECT_BINARY_DIR}/documents)
+foreach(language IN ITEMS en de)
+  configure_file(doc/${language}/ryk.1.in ${generated}/${language}/ryk.1 @ONLY)
+endforeach()
+# Each under the name the help switch of its program looks for.
+ryk_help_document(${generated}/de/ryk.1 ${generated}/linux/ryk.TXT)
+ryk_help_document(${generated}/de/ryk.1 ${generated}/windows/Ryk.TXT WINDOWS)
+
 if(WIN32)
   install(TARGETS ryk RUNTIME DESTINATION .)
-  install(FILES doc/Ryk.TXT LICENSE DESTINATION .)
+  install(FILES ${generated}/windows/Ryk.TXT LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "ryk-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 else()
-  set(generated ${PROJECT_BINARY_DIR}/documents)
   ryk_configure_copyright(${generated}/copyright)
   configure_file(packaging/debian/changelog.in ${generated}/changelog @ONLY)
   foreach(language IN ITEMS en de)
-    configure_file(doc/${language}/ryk.1.in ${generated}/${language}/ryk.1 @ONLY)
     ryk_compressed_document(${generated}/${language}/ryk.1 ${generated}/${language}/ryk.1.gz)
   endforeach()
   ryk_compressed_document(${generated}/changelog ${generated}/changelog.Debian.gz)
   ryk_compressed_document(${PROJECT_SOURCE_DIR}/doc/changelog ${generated}/changelog.gz)
-  get_property(compressed GLOBAL PROPERTY RYK_COMPRESSED_DOCUMENTS)
-  add_custom_target(ryk_documents ALL DEPENDS ${compressed})
 
   install(TARGETS ryk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The compiler's name and version in .comment are of no use in the installed program, and
@@ -149,9 +174,8 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
   install(FILES ${generated}/en/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${generated}/de/ryk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/de/man1)
-  # The help document under the name the help switch of the program "ryk" looks for, where
-  # the program finds it when the current directory has none.
-  install(FILES doc/linux/ryk.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/ryk)
+  # The help document where the program finds it when the current directory has none.
+  install(FILES ${generated}/linux/ryk.TXT DESTINATION ${CMAKE_INSTALL_DATADIR}/ryk)
   install(FILES ${generated}/copyright ${generated}/changelog.gz ${generated}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -163,4 +187,6 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION text)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+get_property(documents GLOBAL PROPERTY RYK_DOCUMENTS)
+add_custom_target(ryk_documents ALL DEPENDS ${documents})
 include(CPack)

@@ -41,11 +41,10 @@ if(EXISTS ${root}/usr/share/doc/ryk/README.md)
   message(FATAL_ERROR "the package installs the developers' README.md")
 endif()
 
-# The Linux help document: UTF-8 with LF line ends.
-file(READ ${root}/usr/share/ryk/ryk.TXT help_document)
-string(FIND "${help_document}" "\r" carriage_return)
-string(FIND "${help_document}" "Verzeichnis-Modus im Vorgabeverzeichnis $HOME/Tmp" linux_default)
-if(NOT carriage_return EQUAL -1 OR linux_default EQUAL -1)
+# The Linux help document (UTF-8 with LF line ends), as the build rendered it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${root}/usr/share/ryk/ryk.TXT
+                        ${BUILD_DIR}/documents/linux/ryk.TXT RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
   message(FATAL_ERROR "ryk.TXT in the package is not the Linux help document")
 endif()
 # The help document that the program opens when the current directory has none is where

@@ -13,6 +13,11 @@ foreach(expected bin/ryk share/man/man1/ryk.1.gz share/man/de/man1/ryk.1.gz
     message(FATAL_ERROR "not installed: ${expected}")
   endif()
 endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${prefix}/share/ryk/ryk.TXT
+                        ${BUILD_DIR}/documents/linux/ryk.TXT RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+  message(FATAL_ERROR "the installed ryk.TXT is not the Linux help document")
+endif()
 
 file(COPY ${SOURCE_DIR}/examples/UmlMit.TXT DESTINATION ${WORK_DIR}/run)
 execute_process(COMMAND ${prefix}/bin/ryk WORKING_DIRECTORY ${WORK_DIR}/run

@@ -18,13 +18,13 @@ run_build_job() {
 }
 
 run_build_job
-expected=$'update -qq\ninstall -y -qq cmake ninja-build g++'
+expected=$'update -qq\ninstall -y -qq cmake ninja-build g++ groff-base'
 if [ "$(cat "$work/apt.log")" != "$expected" ]; then
   printf 'on a machine without the build tools apt was called as\n%s\n' "$(cat "$work/apt.log")"
   exit 1
 fi
 
-for tool in cmake ninja g++; do
+for tool in cmake ninja g++ groff; do
   printf '#!/bin/sh\n' > "$work/bin/$tool"
   chmod +x "$work/bin/$tool"
 done
