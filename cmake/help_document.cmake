@@ -5,8 +5,13 @@
 file(REMOVE ${OUTPUT})
 # 78 columns on one endless page, no word broken, neither bold nor underline: grotty's old
 # style (-c) without its overstrikes (-b -u -o) writes no backspace and no escape sequence.
-execute_process(COMMAND ${GROFF} -man -ww -Tutf8 -rLL=78n -rcR=1 -rHY=0 -P-c -P-b -P-u -P-o ${PAGE}
+# Lines end ragged, as in a text written by hand, rather than stretched with blanks: the
+# request to adjust left goes first, and the man macros keep it.
+file(WRITE ${OUTPUT}.roff ".ad l\n")
+execute_process(COMMAND ${GROFF} -man -ww -Tutf8 -rLL=78n -rcR=1 -rHY=0 -P-c -P-b -P-u -P-o
+                        ${OUTPUT}.roff ${PAGE}
                 RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE warnings)
+file(REMOVE ${OUTPUT}.roff)
 if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
   message(FATAL_ERROR "groff on ${PAGE}: status ${status}\n${warnings}")
 endif()
