@@ -15,5 +15,7 @@ int main(int argumentCount, char* argumentVector[], char* environment[]) {
                          ryk::platform::standardOutputShowsUtf8()};
     console.ownTextOnOutput = consoles.output ? consoles.ownText : nullptr;
     console.ownTextOnError = consoles.error ? consoles.ownText : nullptr;
+    console.controlsShownOnOutput = ryk::platform::standardOutputIsInteractive();
+    console.controlsShownOnError = ryk::platform::standardErrorIsInteractive();
     return ryk::runProgram(console, argumentCount, argumentVector, environment);
 }

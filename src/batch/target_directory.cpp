@@ -10,7 +10,7 @@ constexpr std::size_t suffixLength = 4;
 
 void announceDirectory(Console& console, const platform::Listing& listing) {
     write(console, "Verzeichnis ");
-    write(console, platform::searchPattern(listing));
+    writeGiven(console, platform::searchPattern(listing));
     write(console, " existiert, wird aufgesucht und Inhalt kann gelesen werden!");
     endLine(console);
 }
@@ -61,14 +61,14 @@ bool nextEntry(Console& console, platform::Listing& listing, std::string& entryN
     if (!platform::readEntry(listing, entryName)) {
         return false;
     }
-    write(console, entryName);
+    writeGiven(console, entryName);
     endLine(console);
     return true;
 }
 
 void announceStep(Console& console, std::string_view entryName, std::string_view step) {
     write(console, "- Datei ");
-    write(console, entryName);
+    writeGiven(console, entryName);
     write(console, step);
     endLine(console);
 }

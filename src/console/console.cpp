@@ -12,6 +12,16 @@ void writeIn(Presentation presentation, std::ostream& out, std::string_view byte
     }
 }
 
+// A message as a stream that shows control characters, or not, is to show it.
+std::string shownMessage(std::string_view message, bool controlsShown) {
+    if (!controlsShown) {
+        return std::string(message);
+    }
+    std::string shown;
+    appendWithControlsShown(message, GivenBytes::utf8, shown);
+    return shown;
+}
+
 }  // namespace
 
 char* placeLargeCount(char* at, std::size_t count) { return placeNumber(at, count); }
@@ -38,15 +48,20 @@ void flush(Console& console) {
     console.out.flush();
 }
 
+void writeWithControlsShown(Console& console, std::string_view text, GivenBytes bytes,
+                            std::string_view tail) {
+    std::string shown;
+    appendWithControlsShown(text, bytes, shown);
+    write(console, shown, tail);
+}
+
 void writeError(Console& console, std::string_view message) {
     flush(console);
+    std::string line = shownMessage(message, console.controlsShownOnError);
     if (console.quiet) {
-        std::string line(message);
         line += '\n';
-        writeIn(console.ownTextOnError, console.err, line);
-    } else {
-        writeIn(console.ownTextOnError, console.err, message);
     }
+    writeIn(console.ownTextOnError, console.err, line);
     console.err.flush();
 }
 
@@ -55,7 +70,7 @@ void writeFailureLine(Console& console, std::string_view text) {
         writeError(console, text);
         return;
     }
-    write(console, text);
+    writeGiven(console, text);
     endLine(console);
 }
 

@@ -5,6 +5,13 @@
 // when it is an interactive terminal, every finished line is handed on and flushed at
 // once. Before anything reaches standard error, standard output is flushed, so the two
 // streams keep the order in which the program wrote them.
+//
+// A terminal acts on the control characters it is given. Where a stream is one, each control
+// character of a text that is not the program's own (a name, a value, an argument, a line of
+// a text) reaches it in caret notation, so that no name or text can move its cursor, set its
+// title or its clipboard, or split or overwrite the report's lines; the program's own line
+// ends and backspaces act as they do anywhere else. A pipe or a file gets the bytes as they
+// are.
 #pragma once
 
 #include <array>
@@ -16,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_characters.h"
 #include "console/output_block.h"
 
 namespace ryk {
@@ -40,6 +48,10 @@ struct Console {
     // A quiet run: standard output takes nothing, and every message that reports a failure,
     // a refusal or a repair goes to standard error on a line of its own.
     bool quiet = false;
+    // Standard output, standard error is a terminal or a console: control characters of texts
+    // that are not the program's own are shown in caret notation there.
+    bool controlsShownOnOutput = false;
+    bool controlsShownOnError = false;
 };
 
 // The presentation of bytes that are to be shown as they are, where the program's own texts
@@ -79,6 +91,27 @@ inline void write(Console& console, std::string_view text) {
 // one look at whether the block is full.
 inline void write(Console& console, std::string_view text, std::string_view tail) {
     put(console.pending, text, tail, toStandardOutput(console));
+}
+
+// writeGiven where standard output shows control characters; out of line, as it is seldom.
+[[gnu::noinline]] void writeWithControlsShown(Console& console, std::string_view text,
+                                              GivenBytes bytes, std::string_view tail);
+
+// Writes a text that is not the program's own, a name, a value, an argument or a line of a
+// text, and then the program's own tail, which must not exceed outputRoomLimit; where standard
+// output is a terminal, with the text's control characters in caret notation.
+inline void writeGiven(Console& console, std::string_view text, GivenBytes bytes,
+                       std::string_view tail) {
+    if (console.controlsShownOnOutput) [[unlikely]] {
+        writeWithControlsShown(console, text, bytes, tail);
+        return;
+    }
+    write(console, text, tail);
+}
+
+// The same for a name, a value or an argument, which are taken for UTF-8.
+inline void writeGiven(Console& console, std::string_view text) {
+    writeGiven(console, text, GivenBytes::utf8, {});
 }
 
 inline void write(Console& console, char character) {
@@ -164,11 +197,13 @@ inline void endLine(Console& console) {
 }
 
 // Writes a message to standard error, after flushing standard output; in a quiet run as a
-// line of its own.
+// line of its own. The program's own words of a message hold no control character, so where
+// standard error is a terminal, every control character in it, which can only come from a
+// name or an argument in it, is shown in caret notation.
 void writeError(Console& console, std::string_view message);
 
 // Writes a line that reports a failure, a refusal or a repair: a line of standard output, or
-// in a quiet run a line of standard error.
+// in a quiet run a line of standard error. Its control characters are shown as a message's.
 void writeFailureLine(Console& console, std::string_view text);
 
 }  // namespace ryk

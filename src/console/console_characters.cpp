@@ -105,4 +105,48 @@ std::size_t appendUtf16Of(std::string_view utf8, bool atEnd, std::u16string& cha
     return at;
 }
 
+namespace {
+
+constexpr unsigned char deleteCharacter = 0x7F;
+constexpr unsigned char c1Lead = 0xC2;  // of U+0080 to U+00BF in UTF-8
+constexpr unsigned char c1End = 0xA0;   // the second byte after the last C1 control
+
+bool isShownControl(unsigned char byte) {
+    return (byte < 0x20 && byte != '\t') || byte == deleteCharacter;
+}
+
+// The length of the control character at the start of text, 0 for none.
+std::size_t controlLengthAt(std::string_view text, GivenBytes bytes) {
+    const auto byte = static_cast<unsigned char>(text.front());
+    if (isShownControl(byte)) {
+        return 1;
+    }
+    const bool c1 = bytes == GivenBytes::utf8 && byte == c1Lead && text.size() > 1 &&
+                    static_cast<unsigned char>(text[1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[1]) < c1End;
+    return c1 ? 2 : 0;
+}
+
+void appendCaretForm(unsigned char code, std::string& shown) {
+    shown += '^';
+    shown += code == deleteCharacter ? '?' : static_cast<char>(code + 0x40);
+}
+
+}  // namespace
+
+void appendWithControlsShown(std::string_view text, GivenBytes bytes, std::string& shown) {
+    while (!text.empty()) {
+        const std::size_t length = controlLengthAt(text, bytes);
+        if (length == 0) {
+            shown += text.front();
+        } else if (length == 1) {
+            appendCaretForm(static_cast<unsigned char>(text.front()), shown);
+        } else {
+            shown += "M-";
+            appendCaretForm(static_cast<unsigned char>(text[1] & 0x7F), shown);
+        }
+        text.remove_prefix(length == 0 ? 1 : length);
+    }
+}
+
 }  // namespace ryk

@@ -165,26 +165,34 @@ static_assert(sizeof(LineNumber::text) + numberRoom + lengthClosing.size() + sho
     return at + number.length - skipped;
 }
 
-// Writes a long line and its closing behind the report of the line as read so far, which
-// ends at at; out of line, as writeLongLine is.
-[[gnu::noinline]] void writeLongLineAsRead(Console& console, char* at, std::string_view line) {
+// Writes a long line, or one that a terminal is to be shown, and its closing behind the
+// report of the line as read so far, which ends at at; out of line, as writeLongLine is.
+[[gnu::noinline]] void writeLineAsReadAfter(Console& console, char* at, std::string_view line,
+                                            GivenBytes bytes) {
     commit(console, at);
-    write(console, line, lineClosing);
+    writeGiven(console, line, bytes, lineClosing);
+}
+
+// How the report of a line in an encoding, in the form that report shows it (a UTF-16 line in
+// UTF-8), holds its control characters.
+constexpr GivenBytes givenBytesOf(TextEncoding encoding) {
+    return encoding == TextEncoding::windows1252 ? GivenBytes::windows1252 : GivenBytes::utf8;
 }
 
 // Writes the report of a line as read: its number, its length and its text. Inlined: it is
 // the same few stores for every line.
 [[gnu::always_inline]] inline void reportLineAsRead(Console& console, const LineNumber& number,
-                                                    std::string_view line, std::size_t length) {
+                                                    std::string_view line, std::size_t length,
+                                                    GivenBytes bytes) {
     char* at = placeLineOpening(console, number);
     at = placeCount(at, length);
     at = placeText(at, lengthClosing);
-    if (line.size() <= shortLine) [[likely]] {
+    if (line.size() <= shortLine && !console.controlsShownOnOutput) [[likely]] {
         copyText(at, line.data(), line.size());
         commit(console, placeText(at + line.size(), lineClosing));
         return;
     }
-    writeLongLineAsRead(console, at, line);
+    writeLineAsReadAfter(console, at, line, bytes);
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
@@ -287,12 +295,13 @@ template <TextEncoding Encoding, typename Walker>
                                                    const Walker& walker, const Line& line) {
     countLine(conversion.lineNumber);
     if constexpr (Encoding == TextEncoding::windows1252) {
-        reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size());
+        reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size(),
+                         givenBytesOf(Encoding));
     }
     const WalkedLine walked = walker.walkLine(line.text, conversion.scratch);
     if constexpr (Encoding != TextEncoding::windows1252) {
         reportLineAsRead(console, conversion.lineNumber, shownForm<Encoding>(conversion, line.text),
-                         walked.characters);
+                         walked.characters, givenBytesOf(Encoding));
     }
     walker.reportHits(console, line.text, conversion.scratch);
     writeLine(conversion.converted, walked.text, line.end);
@@ -398,7 +407,8 @@ void convertLineKeepingMisfits(Console& console, Conversion& conversion, const L
     appendWithMisfitsAs(conversion.countedLine, line.text, '\0');
     const WalkedLine counted =
         walkLine(conversion.walk, conversion.countedLine, conversion.scratch);
-    reportLineAsRead(console, conversion.lineNumber, line.text, counted.characters);
+    reportLineAsRead(console, conversion.lineNumber, line.text, counted.characters,
+                     GivenBytes::utf8);
     reportHits(console, conversion.walk, conversion.countedLine, conversion.scratch);
     const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
     writeLine(conversion.converted, walked.text, line.end);

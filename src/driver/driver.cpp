@@ -111,7 +111,7 @@ void handleSwitch(Console& console, RunOptions& options, const SwitchContext& co
             if (argument.size() > 2 && argument[2] == ':') {
                 options.targetDirectory = argument.substr(3);
                 write(console, "Es lautet: ");
-                write(console, options.targetDirectory);
+                writeGiven(console, options.targetDirectory);
             }
             break;
         case 'e':
@@ -134,7 +134,7 @@ void handleSwitch(Console& console, RunOptions& options, const SwitchContext& co
             break;
         default:
             write(console, "5. /");
-            write(console, argument[1]);
+            writeGiven(console, std::string_view(argument).substr(1, 1));
             write(console, " = Unbekannter Parameter im Aufruf!");
             break;
     }
@@ -247,7 +247,7 @@ int findHelpSwitch(int count, const std::vector<std::string>& arguments) {
 
 void printBanner(Console& console, const ProgramInfo& info) {
     write(console, '\n');
-    write(console, fieldText(info.programFileName));
+    writeGiven(console, fieldText(info.programFileName));
     write(console, " Basic ");
     write(console, fieldText(info.version));
     write(console, ": ");

@@ -13,7 +13,10 @@ namespace ryk {
 // Lists every environment entry with a running number and the address of its slot in the
 // array, the number of entries, then every argument with its index, and an empty line. The
 // value of a variable whose name holds, in any letter case, API, AUTH, COOKIE, CREDENTIAL,
-// KEY, PASS, SECRET, SIGNATURE or TOKEN is shown as "********".
+// KEY, PASS, SECRET, SIGNATURE or TOKEN, or DSN, PAT or PWD as a word of its own (between
+// underscores or the name's ends; PWD itself, the shell's folder, is no secret), is shown as
+// "********", and so is the password of every URL's user part in any other value
+// ("postgres://app:********@db/x").
 void printEnvironmentAndParameters(Console& console, int argumentCount,
                                    const std::vector<std::string>& arguments, char** environment);
 

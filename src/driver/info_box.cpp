@@ -92,7 +92,7 @@ std::string editLine(const ProgramInfo& info) {
 
 void writeFramedLine(Console& console, std::int16_t width, std::string_view text) {
     write(console, "* ");
-    write(console, text);
+    writeGiven(console, text);  // the program's file name among them
     const long room = static_cast<long>(width) - static_cast<long>(2 + text.size());
     if (room > 1) {
         write(console, std::string(static_cast<std::size_t>(room - 1), ' '));

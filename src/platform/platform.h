@@ -27,6 +27,9 @@ std::string defaultTargetDirectory();
 // every finished console line should reach the user at once.
 bool standardOutputIsInteractive();
 
+// True when standard error is an interactive terminal (on Windows a console).
+bool standardErrorIsInteractive();
+
 // True when standard output is an interactive terminal that shows UTF-8: on POSIX, when
 // the character set of the user's locale (LC_CTYPE from the environment) is UTF-8 (the
 // program's own locale stays "C"); on Windows, when it is a console, which the stream of

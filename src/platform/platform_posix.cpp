@@ -159,6 +159,8 @@ std::string defaultTargetDirectory() {
 
 bool standardOutputIsInteractive() { return ::isatty(STDOUT_FILENO) == 1; }
 
+bool standardErrorIsInteractive() { return ::isatty(STDERR_FILENO) == 1; }
+
 ConsoleStreams openConsoleStreams() { return {}; }
 
 // The locale is only asked for its character set and then set back, so that nothing else

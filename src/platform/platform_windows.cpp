@@ -260,6 +260,8 @@ std::string defaultTargetDirectory() { return "C:\\Tmp"; }
 
 bool standardOutputIsInteractive() { return consoleOf(STD_OUTPUT_HANDLE) != nullptr; }
 
+bool standardErrorIsInteractive() { return consoleOf(STD_ERROR_HANDLE) != nullptr; }
+
 bool standardOutputShowsUtf8() { return standardOutputIsInteractive(); }
 
 ConsoleStreams openConsoleStreams() {

@@ -70,5 +70,49 @@ TEST(ConsoleCharacters, ACharacterSplitBetweenTwoWritesIsShownWhole) {
     }
 }
 
+struct ControlsCase {
+    const char* name;
+    std::string text;
+    GivenBytes bytes;
+    std::string shown;
+};
+
+void PrintTo(const ControlsCase& controlsCase, std::ostream* stream) {
+    *stream << controlsCase.name;
+}
+
+class ControlsShown : public testing::TestWithParam<ControlsCase> {};
+
+TEST_P(ControlsShown, InCaretNotationAsCatDashVShowsThem) {
+    const ControlsCase& controlsCase = GetParam();
+    std::string shown = "vorher:";
+    appendWithControlsShown(controlsCase.text, controlsCase.bytes, shown);
+    EXPECT_EQ(shown, "vorher:" + controlsCase.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ControlsShown,
+    testing::Values(
+        ControlsCase{"Plain",
+                     "Gr\xC3\xBC\xC3\x9F"
+                     "e.TXT",
+                     GivenBytes::utf8,
+                     "Gr\xC3\xBC\xC3\x9F"
+                     "e.TXT"},
+        ControlsCase{"TabStays", "a\tb", GivenBytes::utf8, "a\tb"},
+        ControlsCase{"Clipboard", "\x1B]52;c;aGk=\x07", GivenBytes::utf8, "^[]52;c;aGk=^G"},
+        ControlsCase{"Title", "\x1B]0;x\x1B\\", GivenBytes::utf8, "^[]0;x^[\\"},
+        ControlsCase{"BackspacesLineEnds", "a\b\bb\r\nc", GivenBytes::utf8, "a^H^Hb^M^Jc"},
+        ControlsCase{"NulAndLastC0", std::string("\0\x1F", 2), GivenBytes::utf8, "^@^_"},
+        ControlsCase{"Delete", "x\x7F", GivenBytes::utf8, "x^?"},
+        // U+0080, U+0085 (next line), U+009B (CSI), U+009F; U+00A0 is no control.
+        ControlsCase{"C1InUtf8", "\xC2\x80\xC2\x85\xC2\x9B[2J\xC2\x9F\xC2\xA0", GivenBytes::utf8,
+                     "M-^@M-^EM-^[[2JM-^_\xC2\xA0"},
+        ControlsCase{"CutOffLead", "x\xC2", GivenBytes::utf8, "x\xC2"},
+        // In Windows-1252 C2 is \u00C2 and 9B \u203A: characters, no C1 control.
+        ControlsCase{"Windows1252HasNoC1", "\xC2\x9B\x9B\x1B", GivenBytes::windows1252,
+                     "\xC2\x9B\x9B^["}),
+    [](const testing::TestParamInfo<ControlsCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace ryk

@@ -109,5 +109,37 @@ TEST(Console, ShowsTheProgramsOwnTextsInTheirFormAndAReportInItsOwn) {
     EXPECT_EQ(err.str(), "{Fehler}");
 }
 
+// Where a stream is a terminal, a name's control characters reach it in caret notation, the
+// program's own line ends and backspaces as they are; elsewhere every byte as it is.
+TEST(Console, ShowsTheControlCharactersOfGivenTextsWhereAStreamIsATerminal) {
+    const std::string name = "a\x1B]0;b\x07\b\nc";
+    for (const bool quiet : {false, true}) {
+        for (const bool onOutput : {false, true}) {
+            for (const bool onError : {false, true}) {
+                SCOPED_TRACE(testing::Message() << quiet << onOutput << onError);
+                std::ostringstream out;
+                std::ostringstream err;
+                Console console{out, err};
+                console.quiet = quiet;
+                console.controlsShownOnOutput = onOutput;
+                console.controlsShownOnError = onError;
+                writeGiven(console, name);
+                write(console, "\b\b");
+                writeGiven(console, name, GivenBytes::utf8, "\b");
+                endLine(console);
+                writeFailureLine(console, "- Datei " + name);
+                writeError(console, "Die Datei " + name);
+                flush(console);
+                const std::string onOut = onOutput ? "a^[]0;b^G^H^Jc" : name;
+                const std::string onErr = onError ? "a^[]0;b^G^H^Jc" : name;
+                EXPECT_EQ(out.str(),
+                          quiet ? "" : onOut + "\b\b" + onOut + "\b\n- Datei " + onOut + "\n");
+                EXPECT_EQ(err.str(), quiet ? "- Datei " + onErr + "\nDie Datei " + onErr + "\n"
+                                           : "Die Datei " + onErr);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ryk

@@ -50,18 +50,9 @@ TEST(EnvironmentListing, NumbersEveryEntryWithTheAddressOfItsSlot) {
 }
 
 // Each entry given, and the text the listing shows for it after " = Wert: ".
-TEST(EnvironmentListing, HidesTheValuesOfVariablesNamedAsSecrets) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"DB_PASSWORD=geheim", "DB_PASSWORD=********"},
-        {"npm_config__auth=geheim", "npm_config__auth=********"},
-        {"x_Signature_y==geheim", "x_Signature_y=********"},
-        {"KEY=", "KEY=********"},
-        {"MONKEY=geheim", "MONKEY=********"},
-        {"PATH=/usr/bin:/PASS", "PATH=/usr/bin:/PASS"},
-        {"TOKEN", "TOKEN"},
-        {"=C:=C:\\Token", "=C:=C:\\Token"},
-        {"TOKE=N", "TOKE=N"},
-    };
+using ShownEntries = std::vector<std::pair<std::string, std::string>>;
+
+void expectListingShows(const ShownEntries& cases) {
     std::vector<std::string> entries;
     for (const auto& [given, shown] : cases) {
         entries.push_back(given);
@@ -78,10 +69,72 @@ TEST(EnvironmentListing, HidesTheValuesOfVariablesNamedAsSecrets) {
         expected += std::to_string(index + 1) + ". Adresse: " + addressOf(&environment[index]) +
                     " = Wert: " + cases[index].second + "\n";
     }
-    expected +=
-        "9 Stueck.\n\nAnzahl der an das Programm ubergebenen Parameter: 1\n"
-        "0. Parameter: ryk\n\n";
+    expected += std::to_string(cases.size()) +
+                " Stueck.\n\nAnzahl der an das Programm ubergebenen Parameter: 1\n"
+                "0. Parameter: ryk\n\n";
     EXPECT_EQ(captured.output(), expected);
+}
+
+TEST(EnvironmentListing, HidesTheValuesOfVariablesNamedAsSecrets) {
+    expectListingShows({
+        {"DB_PASSWORD=geheim", "DB_PASSWORD=********"},
+        {"npm_config__auth=geheim", "npm_config__auth=********"},
+        {"x_Signature_y==geheim", "x_Signature_y=********"},
+        {"KEY=", "KEY=********"},
+        {"MONKEY=geheim", "MONKEY=********"},
+        {"PATH=/usr/bin:/PASS", "PATH=/usr/bin:/PASS"},
+        {"TOKEN", "TOKEN"},
+        {"=C:=C:\\Token", "=C:=C:\\Token"},
+        {"TOKE=N", "TOKE=N"},
+    });
+}
+
+// DSN, PAT and PWD are secrets as words of their own only; PWD and OLDPWD are the shell's.
+TEST(EnvironmentListing, HidesTheValuesOfVariablesWithASecretsShortNameAsAWord) {
+    expectListingShows({
+        {"MYSQL_PWD=hunter2", "MYSQL_PWD=********"},
+        {"GH_PAT=ghp_x", "GH_PAT=********"},
+        {"SENTRY_DSN=https://k@o.ingest.io/1", "SENTRY_DSN=********"},
+        {"dsn=odbc", "dsn=********"},
+        {"PAT_FILE=~/.pat", "PAT_FILE=********"},
+        {"A_PWD_B=x", "A_PWD_B=********"},
+        {"PWD=/home/jan", "PWD=/home/jan"},
+        {"OLDPWD=/tmp", "OLDPWD=/tmp"},
+        {"PATH=/usr/bin", "PATH=/usr/bin"},
+        {"PATTERN=x", "PATTERN=x"},
+        {"SPAT=x", "SPAT=x"},
+        {"DSNX_PWDY=x", "DSNX_PWDY=x"},
+    });
+}
+
+// In every other value the password of a URL's user part is hidden, all else shown.
+TEST(EnvironmentListing, HidesThePasswordOfEveryUrlInAValue) {
+    expectListingShows({
+        {"DATABASE_URL=postgres://app:hunter2@db/x", "DATABASE_URL=postgres://app:********@db/x"},
+        {"HTTPS_PROXY=http://bob:s3cr3t@proxy", "HTTPS_PROXY=http://bob:********@proxy"},
+        {"U=https://a:b@x:8080/p?q=c:d@e#f https://c:p@ss@y,ftp://z:w@v",
+         "U=https://a:********@x:8080/p?q=c:d@e#f https://c:********@y,ftp://z:********@v"},
+        {"NO_PROXY=http://user@host:3128,http://host:80",
+         "NO_PROXY=http://user@host:3128,http://host:80"},
+        {"E=http://:@x", "E=http://:********@x"},
+        {"F=x://", "F=x://"},
+        {"G=a:b@c", "G=a:b@c"},
+    });
+}
+
+// Where standard output is a terminal, the control characters of names, values and arguments
+// are shown in caret notation; the listing's own line ends stay.
+TEST(EnvironmentListing, ShowsControlCharactersOnATerminalInCaretNotation) {
+    std::string entry = "T\x1B]0;x\x07=a\bb\nc";
+    std::array<char*, 2> environment{entry.data(), nullptr};
+    test::CapturedConsole captured;
+    captured.console.controlsShownOnOutput = true;
+    printEnvironmentAndParameters(captured.console, 2, {"ryk", "a\x1B[2Jb"}, environment.data());
+    EXPECT_EQ(captured.output(), "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n1. Adresse: " +
+                                     addressOf(&environment[0]) +
+                                     " = Wert: T^[]0;x^G=a^Hb^Jc\n1 Stueck.\n"
+                                     "\nAnzahl der an das Programm ubergebenen Parameter: 2\n"
+                                     "0. Parameter: ryk\n1. Parameter: a^[[2Jb\n\n");
 }
 
 TEST(EnvironmentListing, AnEmptyEnvironmentGivesTheCountZero) {
