@@ -1,6 +1,7 @@
 #include "convert/file_converter.h"
 
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -152,24 +153,30 @@ static_assert(sizeof(LineNumber::text) + numberRoom + lengthClosing.size() + sho
                   outputRoomLimit,
               "a line's number and length and a short line must fit the room of roomFor");
 
-// Places the opening of a line's report and returns its end. Where every line is handed on
-// at once, the line feed ends the line before as endLine does, with its flush.
-[[gnu::always_inline]] inline char* placeLineOpening(Console& console, const LineNumber& number) {
-    std::size_t skipped = 0;
-    if (console.flushEveryLine) [[unlikely]] {
-        endLine(console);
-        skipped = 1;
-    }
-    char* const at = roomFor(console);
-    std::memcpy(at, number.text.data() + skipped, number.text.size() - 1);
-    return at + number.length - skipped;
+// Places the report of a line as read up to the line itself, from the opening's byte from on
+// (1 leaves out its line feed), and returns its end.
+[[gnu::always_inline]] inline char* placeLineHead(char* at, const LineNumber& number,
+                                                  std::size_t from, std::size_t length) {
+    std::memcpy(at, number.text.data() + from, number.text.size() - 1);
+    return placeText(placeCount(at + number.length - from, length), lengthClosing);
 }
 
-// Writes a long line, or one that a terminal is to be shown, and its closing behind the
-// report of the line as read so far, which ends at at; out of line, as writeLongLine is.
-[[gnu::noinline]] void writeLineAsReadAfter(Console& console, char* at, std::string_view line,
-                                            GivenBytes bytes) {
+// Writes a long line and its closing behind the report of the line as read so far, which
+// ends at at; out of line, as writeLongLine is.
+[[gnu::noinline]] void writeLongLineAsRead(Console& console, char* at, std::string_view line) {
     commit(console, at);
+    write(console, line, lineClosing);
+}
+
+// The report of a line as read where every line is handed on at once, to a terminal: the
+// line feed ends the line before as endLine does, with its flush, and the line's control
+// characters are shown as a terminal is to show them. Out of line, so that the loop over the
+// lines pays a single look for it.
+[[gnu::noinline]] void reportLineOnTerminal(Console& console, const LineNumber& number,
+                                            std::string_view line, std::size_t length,
+                                            GivenBytes bytes) {
+    endLine(console);
+    commit(console, placeLineHead(roomFor(console), number, 1, length));
     writeGiven(console, line, bytes, lineClosing);
 }
 
@@ -184,15 +191,20 @@ constexpr GivenBytes givenBytesOf(TextEncoding encoding) {
 [[gnu::always_inline]] inline void reportLineAsRead(Console& console, const LineNumber& number,
                                                     std::string_view line, std::size_t length,
                                                     GivenBytes bytes) {
-    char* at = placeLineOpening(console, number);
-    at = placeCount(at, length);
-    at = placeText(at, lengthClosing);
-    if (line.size() <= shortLine && !console.controlsShownOnOutput) [[likely]] {
+    if (console.flushEveryLine) [[unlikely]] {
+        reportLineOnTerminal(console, number, line, length, bytes);
+        return;
+    }
+    // Standard output that shows control characters is a terminal, which takes every line at
+    // once, unless the run is quiet and it takes nothing.
+    assert(!console.controlsShownOnOutput || console.quiet);
+    char* const at = placeLineHead(roomFor(console), number, 0, length);
+    if (line.size() <= shortLine) [[likely]] {
         copyText(at, line.data(), line.size());
         commit(console, placeText(at + line.size(), lineClosing));
         return;
     }
-    writeLineAsReadAfter(console, at, line, bytes);
+    writeLongLineAsRead(console, at, line);
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
