@@ -49,5 +49,7 @@ check Utf8 'Gr\xc3\xbc\xc3\x9fe f\xc3\xbcr 5 \xe2\x82\xac, \xe4\xb8\xad\xe6\x96\
 check Decomposed 'Gru\xcc\x88\xc3\x9fe\r\n' '): Grüße' '[ü -> ue]'
 check Utf16 '\xff\xfeG\x00r\x00\xfc\x00\xdf\x00e\x00 \x00\xac\x20\r\x00\n\x00' \
   'Grüße €' '[ü -> ue]' '[ß -> sz]'
+# A title and a screen clear in a line reach the console in caret notation, not as commands.
+check Controls 'Gr\xfc\xdfe\x1b]0;T\x07 \x1b[2Jx\r\n' '): Grüße^[]0;T^G ^[[2Jx' '[ü -> ue]'
 
 [ "$failures" -eq 0 ]
