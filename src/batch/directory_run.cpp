@@ -79,10 +79,11 @@ bool changedSinceRead(const Run& run, const std::string& name, const Conversion&
     return now.known && now != conversion.read;
 }
 
-// Without hard links the text is renamed to its backup, and for a moment it has no other
-// name: the marker lets the next run give it back its name if the run stops right then. What
-// is renamed cannot be checked in the same step, so the text is checked before it leaves its
-// name and again under the backup's.
+// A text that can neither take a second name nor lose its name to the rewritten text (on
+// Windows a read-only text without hard links) is renamed to its backup, and for a moment it
+// has no other name: the marker lets the next run give it back its name if the run stops
+// right then. What is renamed cannot be checked in the same step, so the text is checked
+// before it leaves its name and again under the backup's.
 Outcome renameIntoPlace(Run& run, const std::string& entryName, const std::string& backupName,
                         const Conversion& conversion) {
     if (changedSinceRead(run, entryName, conversion)) {
@@ -107,11 +108,70 @@ Outcome renameIntoPlace(Run& run, const std::string& entryName, const std::strin
     return renameBack(run, entryName, backupName, marker, Outcome::notReplaced);
 }
 
+bool copyBytes(platform::TextFile& from, platform::TextFile& to) {
+    constexpr std::size_t blockSize = std::size_t{64} << 10U;
+    std::string block(blockSize, '\0');
+    for (;;) {
+        const std::ptrdiff_t count = platform::readBytes(from, block.data(), block.size());
+        if (count <= 0) {
+            return count == 0;
+        }
+        if (!platform::writeBytes(
+                to, std::string_view(block.data(), static_cast<std::size_t>(count)))) {
+            return false;
+        }
+    }
+}
+
+// Where the text cannot take a second name (FAT, exFAT), its backup is a copy of it, and the
+// text keeps its name all the while: a file of the program's own is written whole, with the
+// text's access, and only then takes the backup's name. Only the text that was read is
+// copied; a text written into during the copy is told by the check before the replacement.
+// placed when the backup stands.
+Outcome copyToBackup(Run& run, const std::string& entryName, const std::string& backupName,
+                     const Conversion& conversion) {
+    const platform::TextFileHandle text = platform::openEntryForReading(run.folder, entryName);
+    if (!text) {
+        return Outcome::backupFailed;
+    }
+    if (platform::stampOf(*text) != conversion.read) {
+        return Outcome::textChanged;
+    }
+    std::string copyName;
+    platform::TextFileHandle copy =
+        createScratchFile(run.folder, run.numbers, temporarySuffix, copyName);
+    if (!copy) {
+        return Outcome::backupFailed;
+    }
+    platform::giveAccessOf(*text, *copy);
+    const bool copied = copyBytes(*text, *copy);
+    if (!platform::closeAfterWriting(copy) || !copied ||
+        !run.operations.rename(run.folder, copyName, backupName)) {
+        platform::discardEntry(run.folder, copyName);
+        return Outcome::backupFailed;
+    }
+    return Outcome::placed;
+}
+
+// The text before it takes the backup's name: a second name of the text, or a copy of it.
+// placed when the backup stands.
+Outcome makeBackup(Run& run, const std::string& entryName, const std::string& backupName,
+                   const Conversion& conversion) {
+    if (run.operations.link(run.folder, entryName, backupName)) {
+        return Outcome::placed;
+    }
+    return copyToBackup(run, entryName, backupName, conversion);
+}
+
 // The complete rewritten text takes the entry's name and the text before it the backup's.
 Outcome putInPlace(Run& run, const std::string& entryName, const std::string& backupName,
                    const Conversion& conversion) {
-    if (!run.operations.link(run.folder, entryName, backupName)) {
+    if (!run.operations.replaceable(run.folder, entryName)) {
         return renameIntoPlace(run, entryName, backupName, conversion);
+    }
+    const Outcome backup = makeBackup(run, entryName, backupName, conversion);
+    if (backup != Outcome::placed) {
+        return backup;
     }
     const platform::Placement placement = run.operations.replace(
         run.folder, conversion.outputName, conversion.written, entryName, conversion.read);
@@ -119,7 +179,7 @@ Outcome putInPlace(Run& run, const std::string& entryName, const std::string& ba
         return Outcome::placed;
     }
     // A backup that is a second name of the text would change with every later edit of it;
-    // and a text saved meanwhile leaves no backup of the text before it.
+    // and a text saved meanwhile leaves no backup of the text before it (nor does a copy).
     platform::discardEntry(run.folder, backupName);
     return placement == platform::Placement::changed ? Outcome::textChanged : Outcome::notReplaced;
 }

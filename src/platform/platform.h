@@ -95,7 +95,8 @@ FolderHandle openFolder(const std::string& path);
 // meanwhile. On POSIX an flock on the folder's descriptor; on Windows a named mutex made from
 // the folder's volume serial number and file index: nothing appears in the folder. Returns
 // false when another run holds the lock. Where the file system has no locks (some network
-// shares) the run is not refused: its own files are then guarded by their identity alone.
+// shares) the run is not refused: its own files are then guarded by their identity alone,
+// and no rename there follows a mere check that the new name is free (renameEntry).
 bool lockFolder(Folder& folder);
 
 // True when name can only be an entry of a folder and never leads out of it: not empty, not
@@ -121,12 +122,21 @@ bool removeEntry(const Folder& folder, const std::string& name);
 bool discardEntry(const Folder& folder, const std::string& name);
 
 // Renames an entry, a file or a directory, and never replaces: fails when anything of the
-// new name exists. The backups depend on this; a replacing rename would destroy them.
+// new name exists. The backups depend on this; a replacing rename would destroy them. On a
+// file system that refuses the flag of such a rename (on Linux RENAME_NOREPLACE, which FUSE
+// file systems such as fusefat refuse), a file is linked under the new name and unlinked
+// under the old; where it cannot take a second name either (FAT), and for a directory, the
+// rename follows a check that the new name is free, and only while the folder's lock is
+// held, so that no other run takes the name in between.
 bool renameEntry(const Folder& folder, const std::string& from, const std::string& to);
 
 // Renames the file from to the name to, replacing the file of that name, which must not be
 // a directory. Other names of the replaced file keep it.
 bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to);
+
+// True when another file may take the entry's name by a replacing rename (replaceEntry):
+// always on POSIX; on Windows not for a read-only file, whose name Windows never replaces.
+bool nameCanBeReplaced(const Folder& folder, const std::string& name);
 
 // Gives the file existing the second name newName: a hard link, which never replaces
 // anything. Returns false when the name is taken, and wherever the file cannot take a
@@ -328,6 +338,8 @@ struct FileOperations {
     std::function<bool(const Folder& folder, const std::string& existing,
                        const std::string& newName)>
         link = linkEntry;
+    std::function<bool(const Folder& folder, const std::string& name)> replaceable =
+        nameCanBeReplaced;
     std::function<Placement(const Folder& folder, const std::string& from, const FileStamp& written,
                             const std::string& to, const FileStamp& read)>
         replace = replaceIfUnchanged;

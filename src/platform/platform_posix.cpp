@@ -31,6 +31,7 @@ struct TextFile {
 struct Folder {
     int descriptor;
     std::string path;
+    bool locked = false;
 };
 
 namespace {
@@ -45,11 +46,29 @@ bool isDirectory(const Folder& folder, const std::string& name) {
     return readStatus(folder, name, status) && S_ISDIR(status.st_mode);
 }
 
-// Some file systems refuse RENAME_NOREPLACE. A hard link fails when the new name
-// exists, so linking and then unlinking the old name gives the same guarantee for files.
-bool renameByLinking(const Folder& folder, const std::string& from, const std::string& to) {
-    if (isDirectory(folder, from) || !linkEntry(folder, from, to)) {
-        return false;
+// The errors of a file system that gives no file a second name (FAT, exFAT): Linux answers
+// EPERM, FUSE file systems without links ENOSYS, others EOPNOTSUPP.
+bool linksAreMissing(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// Only under the folder's lock: no other run can take the name between the check and the
+// rename. A program that is no run and creates the name in that moment loses its file.
+bool renameToFreeName(const Folder& folder, const std::string& from, const std::string& to) {
+    return folder.locked && !entryExists(folder, to) &&
+           ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0;
+}
+
+// Some file systems refuse RENAME_NOREPLACE (FUSE file systems that take no rename flags). A
+// hard link fails when the new name exists, so linking and then unlinking the old name gives
+// the same guarantee for files. Where no file can take a second name either, and for a
+// directory, the rename follows a check that the new name is free.
+bool renameWithoutFlags(const Folder& folder, const std::string& from, const std::string& to) {
+    if (isDirectory(folder, from)) {
+        return renameToFreeName(folder, from, to);
+    }
+    if (!linkEntry(folder, from, to)) {
+        return linksAreMissing(errno) && renameToFreeName(folder, from, to);
     }
     if (::unlinkat(folder.descriptor, from.c_str(), 0) != 0) {
         ::unlinkat(folder.descriptor, to.c_str(), 0);
@@ -274,6 +293,7 @@ bool lockFolder(Folder& folder) {
             return errno != EWOULDBLOCK;
         }
     }
+    folder.locked = true;
     return true;
 }
 
@@ -311,10 +331,12 @@ bool renameEntry(const Folder& folder, const std::string& from, const std::strin
         return true;
     }
     if (errno == EINVAL || errno == ENOSYS) {
-        return renameByLinking(folder, from, to);
+        return renameWithoutFlags(folder, from, to);
     }
     return false;
 }
+
+bool nameCanBeReplaced(const Folder& /*folder*/, const std::string& /*name*/) { return true; }
 
 // rename never lets a file take the place of a directory.
 bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to) {

@@ -387,6 +387,10 @@ bool renameEntry(const Folder& folder, const std::string& from, const std::strin
     return std::rename(entryPath(folder, from).c_str(), entryPath(folder, to).c_str()) == 0;
 }
 
+bool nameCanBeReplaced(const Folder& folder, const std::string& name) {
+    return !hasAttribute(attributesOf(folder, name), FILE_ATTRIBUTE_READONLY);
+}
+
 bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to) {
     return !hasAttribute(attributesOf(folder, to), FILE_ATTRIBUTE_DIRECTORY) &&
            MoveFileExA(entryPath(folder, from).c_str(), entryPath(folder, to).c_str(),

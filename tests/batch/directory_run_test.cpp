@@ -70,19 +70,33 @@ TEST_F(DirectoryRun, TheBackupIsNoSecondNameOfTheRewrittenText) {
     EXPECT_FALSE(fs::equivalent(directory / "a.TXT", directory / "a.BAK"));
 }
 
-TEST_F(DirectoryRun, WithoutHardLinksTheTextIsRenamedToItsBackup) {
-    test::writeFile(directory / "a.TXT", "\xC4");
-    test::writeFile(directory / "b.TXT", "\xE4");
-    platform::FileOperations operations;
-    operations.link = [](const platform::Folder&, const std::string&, const std::string&) {
-        return false;
-    };
-    run(operations);
-    EXPECT_EQ(filesIn(directory.path()),
-              (std::map<std::string, std::string>{{"a.TXT", test::inTextMode("AE")},
-                                                  {"a.BAK", "\xC4"},
-                                                  {"b.TXT", test::inTextMode("ae")},
-                                                  {"b.BAK", "\xE4"}}));
+// Without hard links the backup is a copy of the text, or, where the text's name cannot be
+// replaced, the text itself, renamed.
+TEST_F(DirectoryRun, WithoutHardLinksTheBackupIsACopyOrTheTextRenamed) {
+    for (const bool replaceable : {true, false}) {
+        const fs::path folder = directory / (replaceable ? "kopie" : "umbenannt");
+        fs::create_directory(folder);
+        test::writeFile(folder / "a.TXT", "\xC4");
+        test::writeFile(folder / "b.TXT", "\xE4");
+        const platform::FileStamp text =
+            platform::stampOfEntry(*platform::openFolder(folder.string()), "a.TXT");
+        platform::FileOperations operations;
+        operations.link = [](const platform::Folder&, const std::string&, const std::string&) {
+            return false;
+        };
+        operations.replaceable = [&](const platform::Folder&, const std::string&) {
+            return replaceable;
+        };
+        EXPECT_TRUE(convertDirectory(captured.console, folder.string(), 7, false, operations));
+        EXPECT_EQ(filesIn(folder),
+                  (std::map<std::string, std::string>{{"a.TXT", test::inTextMode("AE")},
+                                                      {"a.BAK", "\xC4"},
+                                                      {"b.TXT", test::inTextMode("ae")},
+                                                      {"b.BAK", "\xE4"}}));
+        const platform::FileStamp backup =
+            platform::stampOfEntry(*platform::openFolder(folder.string()), "a.BAK");
+        EXPECT_EQ(platform::sameFile(backup, text), !replaceable) << replaceable;
+    }
     EXPECT_EQ(captured.errors(), "");
 }
 
@@ -91,6 +105,7 @@ TEST_F(DirectoryRun, WithoutHardLinksTheTextIsRenamedToItsBackup) {
 struct FailedStep {
     std::string name;
     bool linkFails;
+    bool nameReplaceable;  // when the link fails: the backup is a copy, else the text renamed
     bool firstRenameFails;
     bool secondRenameFails;
     bool replaceFails;
@@ -111,6 +126,9 @@ TEST_P(FailedStepOfTheRun, LeavesTheTextAndTheRunGoesOn) {
     operations.link = [&](const platform::Folder& folder, const std::string& existing,
                           const std::string& newName) {
         return !(first && step.linkFails) && platform::linkEntry(folder, existing, newName);
+    };
+    operations.replaceable = [&](const platform::Folder&, const std::string&) {
+        return !(first && step.linkFails) || step.nameReplaceable;
     };
     operations.rename = [&](const platform::Folder& folder, const std::string& from,
                             const std::string& to) {
@@ -140,11 +158,15 @@ TEST_P(FailedStepOfTheRun, LeavesTheTextAndTheRunGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedStepOfTheRun,
-    testing::Values(FailedStep{"replace", false, false, false, true,
+    testing::Values(FailedStep{"replace", false, true, false, false, true,
                                "  DAT-Datei konnte nicht ersetzt werden!\n"},
-                    FailedStep{"backup without links", true, true, false, false,
+                    FailedStep{"backup without links", true, false, true, false, false,
                                "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"},
-                    FailedStep{"rename into place without links", true, false, true, false,
+                    FailedStep{"rename into place without links", true, false, false, true, false,
+                               "  DAT-Datei konnte nicht ersetzt werden!\n"},
+                    FailedStep{"copy without links", true, true, true, false, false,
+                               "  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"},
+                    FailedStep{"replace after the copy", true, true, false, false, true,
                                "  DAT-Datei konnte nicht ersetzt werden!\n"}));
 
 // The run tells whether it wholly succeeded; in a quiet run its report goes nowhere and every

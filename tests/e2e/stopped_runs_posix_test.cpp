@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/fat_volume.h"
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
@@ -223,32 +224,65 @@ protected:
             }
         }
     }
+
+    // Makes each call that could fail for the disk fail in turn, one run per call: creating a
+    // file or writing as on a full disk, the other calls as on a bad disk.
+    void failEveryCall(const std::map<std::string, std::string>& failures) {
+        const std::map<std::string, std::pair<int, int>> numbers = callsOfTheRun({});
+        for (const auto& [call, error] : failures) {
+            const auto found = numbers.find(call);
+            ASSERT_NE(found, numbers.end()) << call;
+            for (int number = found->second.first; number <= found->second.second; ++number) {
+                fillFolder();
+                const std::string injection =
+                    call + ":error=" + error + ":when=" + std::to_string(number);
+                EXPECT_EQ(traced({injection}).status, 0) << injection;
+                expectNothingLost("with " + injection);
+            }
+        }
+    }
 };
+
+const std::map<std::string, std::string> diskFailures = {
+    {"openat", "ENOSPC"}, {"write", "ENOSPC"}, {"close", "EIO"},    {"read", "EIO"},
+    {"renameat2", "EIO"}, {"linkat", "EIO"},   {"unlinkat", "EIO"}, {"newfstatat", "EIO"}};
 
 TEST_F(StoppedRuns, NoTextIsLostWhereverARunIsStopped) { stopAtEveryCall({}); }
 
-// Without hard links the backup is made by renaming the text, guarded by a marker.
+// Without hard links the backup is a copy of the text.
 TEST_F(StoppedRuns, NoTextIsLostWhereverARunWithoutHardLinksIsStopped) {
     stopAtEveryCall({"linkat:error=EPERM"});
 }
 
-TEST_F(StoppedRuns, NoTextIsLostWhereverACallFails) {
-    // Creating a file or writing fails as on a full disk; the other calls as on a bad disk.
-    const std::map<std::string, std::string> failures = {
-        {"openat", "ENOSPC"}, {"write", "ENOSPC"}, {"close", "EIO"},    {"read", "EIO"},
-        {"renameat2", "EIO"}, {"linkat", "EIO"},   {"unlinkat", "EIO"}, {"newfstatat", "EIO"}};
-    const std::map<std::string, std::pair<int, int>> numbers = callsOfTheRun({});
-    for (const auto& [call, error] : failures) {
-        const auto found = numbers.find(call);
-        ASSERT_NE(found, numbers.end()) << call;
-        for (int number = found->second.first; number <= found->second.second; ++number) {
-            fillFolder();
-            const std::string injection =
-                call + ":error=" + error + ":when=" + std::to_string(number);
-            EXPECT_EQ(traced({injection}).status, 0) << injection;
-            expectNothingLost("with " + injection);
+TEST_F(StoppedRuns, NoTextIsLostWhereverACallFails) { failEveryCall(diskFailures); }
+
+// The folder on a FAT volume of fusefat: no hard links, and RENAME_NOREPLACE and
+// RENAME_EXCHANGE refused with EINVAL, so that every rename follows a check that its new name
+// is free and every backup is a copy.
+class StoppedRunsOnFat : public StoppedRuns {
+protected:
+    test::FatVolume volume{root.path()};
+
+    void SetUp() override {
+        StoppedRuns::SetUp();
+        if (IsSkipped()) {
+            return;
         }
+        ASSERT_FALSE(volume.missingTool()) << volume.problem();
+        if (!volume.mounted()) {
+            GTEST_SKIP() << volume.problem();
+        }
+        folder = volume / "texte";
     }
+};
+
+TEST_F(StoppedRunsOnFat, NoTextIsLostWhereverARunIsStopped) { stopAtEveryCall({}); }
+
+// The renames that fall back on a check also fail where the disk would fail them.
+TEST_F(StoppedRunsOnFat, NoTextIsLostWhereverACallFails) {
+    std::map<std::string, std::string> failures = diskFailures;
+    failures["renameat"] = "EIO";
+    failEveryCall(failures);
 }
 
 // One text and a fault of the disk while it is converted: the report says what failed, the

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "support/fat_volume.h"
 #include "support/named_pipe.h"
 #include "support/temporary_directory.h"
 
@@ -84,6 +85,36 @@ TEST(Folders, AFolderStaysTheDirectoryItWasWhenItsPathIsRenamedAndReplaced) {
     EXPECT_EQ(moved, (std::set<std::string>{"a.TXT", "a.TMP", "neu"}));
     EXPECT_TRUE(fs::is_empty(root / "anders"));
     EXPECT_EQ(searchPattern(*openListing(*folder)), (root / "texte").string() + "/*");
+}
+
+// fusefat refuses RENAME_NOREPLACE and hard links: a rename follows a check that the new
+// name is free, and only under the folder's lock, so that no other run takes it in between.
+TEST(Folders, WithoutRenameFlagsAndLinksARenameUnderTheLockNeverReplaces) {
+    test::TemporaryDirectory root;
+    const test::FatVolume volume(root.path());
+    ASSERT_FALSE(volume.missingTool()) << volume.problem();
+    if (!volume.mounted()) {
+        GTEST_SKIP() << volume.problem();
+    }
+    test::writeFile(volume / "a.TXT", "a");
+    test::writeFile(volume / "b.TXT", "b");
+    fs::create_directory(volume / "d.BAK");
+    const FolderHandle folder = openFolder(volume.path().string());
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(linkEntry(*folder, "a.TXT", "a.BAK"));
+    EXPECT_FALSE(renameEntry(*folder, "a.TXT", "a.BAK"));
+    ASSERT_TRUE(lockFolder(*folder));
+    EXPECT_TRUE(renameEntry(*folder, "a.TXT", "a.BAK"));
+    EXPECT_FALSE(renameEntry(*folder, "b.TXT", "a.BAK"));
+    EXPECT_TRUE(renameEntry(*folder, "d.BAK", "d.TMP"));
+    EXPECT_FALSE(renameEntry(*folder, "fehlt", "neu"));
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(volume.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"a.BAK", "b.TXT", "d.TMP"}));
+    EXPECT_EQ(test::readFile(volume / "a.BAK"), "a");
+    EXPECT_EQ(test::readFile(volume / "b.TXT"), "b");
 }
 
 // Until it is given the access of the text it replaces, nobody else may read it.
