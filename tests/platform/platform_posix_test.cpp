@@ -96,10 +96,12 @@ TEST(Folders, WithoutRenameFlagsAndLinksARenameUnderTheLockNeverReplaces) {
     if (!volume.mounted()) {
         GTEST_SKIP() << volume.problem();
     }
-    test::writeFile(volume / "a.TXT", "a");
-    test::writeFile(volume / "b.TXT", "b");
-    fs::create_directory(volume / "d.BAK");
-    const FolderHandle folder = openFolder(volume.path().string());
+    const fs::path texts = volume / "texte";
+    fs::create_directory(texts);
+    test::writeFile(texts / "a.TXT", "a");
+    test::writeFile(texts / "b.TXT", "b");
+    fs::create_directory(texts / "d.BAK");
+    const FolderHandle folder = openFolder(texts.string());
     ASSERT_TRUE(folder);
     EXPECT_FALSE(linkEntry(*folder, "a.TXT", "a.BAK"));
     EXPECT_FALSE(renameEntry(*folder, "a.TXT", "a.BAK"));
@@ -109,12 +111,12 @@ TEST(Folders, WithoutRenameFlagsAndLinksARenameUnderTheLockNeverReplaces) {
     EXPECT_TRUE(renameEntry(*folder, "d.BAK", "d.TMP"));
     EXPECT_FALSE(renameEntry(*folder, "fehlt", "neu"));
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(volume.path())) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(texts)) {
         names.insert(entry.path().filename().string());
     }
     EXPECT_EQ(names, (std::set<std::string>{"a.BAK", "b.TXT", "d.TMP"}));
-    EXPECT_EQ(test::readFile(volume / "a.BAK"), "a");
-    EXPECT_EQ(test::readFile(volume / "b.TXT"), "b");
+    EXPECT_EQ(test::readFile(texts / "a.BAK"), "a");
+    EXPECT_EQ(test::readFile(texts / "b.TXT"), "b");
 }
 
 // Until it is given the access of the text it replaces, nobody else may read it.

@@ -55,7 +55,7 @@ FatVolume::FatVolume(const fs::path& where) : mountPoint_(where / "fat") {
     writeFile(image, "");
     fs::resize_file(image, imageSize);
     fs::create_directory(mountPoint_);
-    const ProcessResult made = runProcess({mkfs, {"-n", "RYK", image.string()}, where, true});
+    const ProcessResult made = runProcess({mkfs, {image.string()}, where, true});
     if (made.status != 0) {
         problem_ = "mkfs.vfat failed: " + made.out;
         return;
