@@ -127,7 +127,7 @@ bool copyBytes(platform::TextFile& from, platform::TextFile& to) {
 // text keeps its name all the while: a file of the program's own is written whole, with the
 // text's access, and only then takes the backup's name. Only the text that was read is
 // copied; a text written into during the copy is told by the check before the replacement.
-// placed when the backup stands.
+// Returns placed when the backup stands.
 Outcome copyToBackup(Run& run, const std::string& entryName, const std::string& backupName,
                      const Conversion& conversion) {
     const platform::TextFileHandle text = platform::openEntryForReading(run.folder, entryName);
@@ -154,7 +154,7 @@ Outcome copyToBackup(Run& run, const std::string& entryName, const std::string& 
 }
 
 // The text before it takes the backup's name: a second name of the text, or a copy of it.
-// placed when the backup stands.
+// Returns placed when the backup stands.
 Outcome makeBackup(Run& run, const std::string& entryName, const std::string& backupName,
                    const Conversion& conversion) {
     if (run.operations.link(run.folder, entryName, backupName)) {

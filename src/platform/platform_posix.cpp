@@ -47,13 +47,14 @@ bool isDirectory(const Folder& folder, const std::string& name) {
 }
 
 // The errors of a file system that gives no file a second name (FAT, exFAT): Linux answers
-// EPERM, FUSE file systems without links ENOSYS, others EOPNOTSUPP.
+// EPERM, for FUSE file systems too, some others EOPNOTSUPP or ENOSYS. EMLINK: the file has
+// as many names as it may have.
 bool linksAreMissing(int error) {
     return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EMLINK;
 }
 
 // Only under the folder's lock: no other run can take the name between the check and the
-// rename. A program that is no run and creates the name in that moment loses its file.
+// rename. A program other than a run that creates the name in that moment loses its file.
 bool renameToFreeName(const Folder& folder, const std::string& from, const std::string& to) {
     return folder.locked && !entryExists(folder, to) &&
            ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0;
