@@ -265,6 +265,8 @@ bool convertDirectory(Console& console, const std::string& targetDirectory, int 
             complete = false;
         }
     }
+    // A text reported converted is under its name after a power loss too.
+    platform::storeFolderOnDisk(*folder);
     return complete;
 }
 

@@ -10,21 +10,11 @@ namespace ryk {
 
 namespace {
 
-// Taken names beyond this many in a row mean that something else fills the folder.
-constexpr unsigned long namesTriedAtMost = 100;
-
 // Ends a marker, so that a marker cut short by a stop is known as such.
 constexpr char markerEnd = '\n';
 
 // A marker holds one entry name; names are far shorter than this.
 constexpr std::size_t markerLimit = 4096;
-
-std::string scratchName(unsigned long number, std::string_view suffix) {
-    std::string name(1, '.');
-    name += std::to_string(number);
-    name += suffix;
-    return name;
-}
 
 struct ScratchName {
     bool isScratch = false;
@@ -122,22 +112,6 @@ bool settleLeftover(Console& console, const platform::Folder& folder, const std:
 }
 
 }  // namespace
-
-platform::TextFileHandle createScratchFile(const platform::Folder& folder, ScratchNumbers& numbers,
-                                           std::string_view suffix, std::string& name) {
-    for (unsigned long tried = 0; tried < namesTriedAtMost; ++tried) {
-        name = scratchName(numbers.next++, suffix);
-        platform::TextFileHandle file = platform::createEntry(folder, name);
-        if (file) {
-            return file;
-        }
-        if (!platform::entryExists(folder, name)) {
-            break;  // not a taken name: the folder takes no new file
-        }
-    }
-    name.clear();
-    return nullptr;
-}
 
 std::string writeMarker(const platform::Folder& folder, ScratchNumbers& numbers,
                         const std::string& entryName) {

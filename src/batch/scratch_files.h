@@ -8,26 +8,14 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "convert/output_file.h"
 #include "platform/platform.h"
 
 namespace ryk {
 
-// The suffixes of the program's own files. Their names are "." + a number + the suffix, at
-// most 30 bytes, so that they fit any folder whatever its entries' names; an earlier version
+// The suffix of a marker, named as a scratch file is (createScratchFile); an earlier version
 // named its temporary files after the text (NAME.TXT.<process id>.ryk-neu).
-inline constexpr std::string_view temporarySuffix = ".ryk-neu";
 inline constexpr std::string_view markerSuffix = ".ryk-alt";
-
-// The numbers of one run's own files; each run counts from 1, whatever its process id.
-struct ScratchNumbers {
-    unsigned long next = 1;
-};
-
-// Creates a new file of the program's own in the folder, with the next number whose name is
-// free: it never replaces or removes a file. Sets name and returns the file, or returns none
-// when no file can be created.
-platform::TextFileHandle createScratchFile(const platform::Folder& folder, ScratchNumbers& numbers,
-                                           std::string_view suffix, std::string& name);
 
 // Writes a marker that names entryName, the entry about to be found under its backup's name
 // only. Returns the marker's name, or nothing when it could not be written whole.

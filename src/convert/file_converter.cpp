@@ -13,6 +13,7 @@
 #include "convert/line_reader.h"
 #include "convert/line_walk.h"
 #include "convert/line_walkers.h"
+#include "convert/output_file.h"
 #include "convert/text_encoding.h"
 #include "platform/platform.h"
 
@@ -208,6 +209,7 @@ constexpr GivenBytes givenBytesOf(TextEncoding encoding) {
 }
 
 constexpr std::string_view notOpened = " wurde NICHT erfolgreich geoeffnet!";
+constexpr std::string_view notWritten = " wurde NICHT vollstaendig geschrieben!";
 // The report must never feed a conversion, nor a conversion the report.
 constexpr std::string_view isStandardStream = " ist die Standardausgabe und wurde NICHT geoeffnet!";
 
@@ -219,22 +221,21 @@ std::string nameOf(const SingleFile& file, std::string_view standardStreamName) 
     return file.isStandardStream ? std::string(standardStreamName) : file.path;
 }
 
-// Refuses an output that is the input itself, since opening it for writing would truncate
-// the input before a line of it was read.
-platform::TextFileHandle openOutputBesideInput(Console& console, const platform::TextFile& input,
-                                               const std::string& inputPath,
-                                               const std::string& outputPath) {
+// Refuses an output that is the input itself: the converted text would take the place of
+// the text being read, or, written in place, truncate it before a line of it was read.
+NamedOutput openOutputBesideInput(Console& console, const platform::TextFile& input,
+                                  const std::string& inputPath, const std::string& outputPath) {
     if (platform::namesOpenFile(outputPath, input)) {
         reportFileProblem(console, outputPath,
                           " ist dieselbe Datei wie " + inputPath + " und wurde NICHT geoeffnet!");
-        return nullptr;
+        return {};
     }
     if (platform::namesStandardOutputOrError(outputPath)) {
         reportFileProblem(console, outputPath, isStandardStream);
-        return nullptr;
+        return {};
     }
-    platform::TextFileHandle output = platform::openForWriting(outputPath);
-    if (!output) {
+    NamedOutput output = openNamedOutput(outputPath, input);
+    if (!output.file) {
         reportFileProblem(console, outputPath, notOpened);
     }
     return output;
@@ -528,25 +529,50 @@ bool isRefused(Console& console, const DecidedInput& input, const std::string& i
     return true;
 }
 
+// The output and how it is closed.
+struct OpenOutput {
+    platform::TextFileHandle file;
+    std::string path;  // what the messages name
+    platform::Durability durability = platform::Durability::cached;
+};
+
 ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEntities,
-                                  DecidedInput input, platform::TextFileHandle output,
-                                  const std::string& inputPath, const std::string& outputPath,
+                                  DecidedInput input, const std::string& inputPath,
+                                  OpenOutput output,
                                   const platform::TextFileOperations& operations) {
     write(console, columnHeader);
     endLine(console);
 
     const LinesConverted lines = convertLines(console, std::move(input.reader), input.decision,
-                                              *output, groupLimit, useEntities, operations);
-    const bool written = platform::closeAfterWriting(output) && lines.allWritten;
+                                              *output.file, groupLimit, useEntities, operations);
+    const bool written =
+        platform::closeAfterWriting(output.file, output.durability) && lines.allWritten;
     input.file.reset();
     const bool readToTheEnd = lines.lastEnd == LineEnd::endOfInput;
     if (!readToTheEnd) {
         reportFileProblem(console, inputPath, " wurde NICHT vollstaendig gelesen!");
     }
     if (!written) {
-        reportFileProblem(console, outputPath, " wurde NICHT vollstaendig geschrieben!");
+        reportFileProblem(console, output.path, notWritten);
     }
     return readToTheEnd && written ? ConversionResult::completed : ConversionResult::incomplete;
+}
+
+// A named output that could not take its name is reported as one not written whole.
+ConversionResult convertIntoNamedOutput(Console& console, int groupLimit, bool useEntities,
+                                        DecidedInput input, const std::string& inputPath,
+                                        NamedOutput named, const std::string& outputPath,
+                                        const platform::TextFileOperations& operations) {
+    const platform::Durability durability = durabilityOf(named);
+    const ConversionResult converted =
+        convertOpenFiles(console, groupLimit, useEntities, std::move(input), inputPath,
+                         {std::move(named.file), outputPath, durability}, operations);
+    const bool complete = converted == ConversionResult::completed;
+    if (finishNamedOutput(named, complete) || !complete) {
+        return converted;
+    }
+    reportFileProblem(console, outputPath, notWritten);
+    return ConversionResult::incomplete;
 }
 
 }  // namespace
@@ -571,16 +597,21 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
     if (isRefused(console, decided, inputName)) {
         return ConversionResult::notOpened;
     }
-    const std::string outputName = nameOf(output, standardOutputName);
-    platform::TextFileHandle outputFile =
-        output.isStandardStream
-            ? openStandardOutput(console)
-            : openOutputBesideInput(console, *decided.file, inputName, output.path);
-    if (!outputFile) {
+    if (output.isStandardStream) {
+        platform::TextFileHandle outputFile = openStandardOutput(console);
+        if (!outputFile) {
+            return ConversionResult::notOpened;
+        }
+        return convertOpenFiles(console, groupLimit, useEntities, std::move(decided), inputName,
+                                {std::move(outputFile), std::string(standardOutputName)},
+                                operations);
+    }
+    NamedOutput named = openOutputBesideInput(console, *decided.file, inputName, output.path);
+    if (!named.file) {
         return ConversionResult::notOpened;
     }
-    return convertOpenFiles(console, groupLimit, useEntities, std::move(decided),
-                            std::move(outputFile), inputName, outputName, operations);
+    return convertIntoNamedOutput(console, groupLimit, useEntities, std::move(decided), inputName,
+                                  std::move(named), output.path, operations);
 }
 
 ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
@@ -600,8 +631,10 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
         reportFileProblem(console, files.outputPath, notOpened);
         return ConversionResult::notOpened;
     }
-    return convertOpenFiles(console, groupLimit, useEntities, std::move(decided), std::move(output),
-                            files.inputPath, files.outputPath, operations);
+    // The caller gives the output a name: its text must be on the disk first.
+    return convertOpenFiles(console, groupLimit, useEntities, std::move(decided), files.inputPath,
+                            {std::move(output), files.outputPath, platform::Durability::onDisk},
+                            operations);
 }
 
 }  // namespace ryk

@@ -20,8 +20,9 @@ enum class ConversionResult {
     // nothing was written, and the output was neither created nor changed.
     notOpened,
     // The output was opened, but the input could not be read to its end, a line could not
-    // be held, or the output did not take every byte or could not be closed. The output
-    // holds what was written before.
+    // be held, or the output did not take every byte or could not be closed. A named output
+    // that is a file keeps what it held before; one written in place (a named pipe, a
+    // device), standard output and the output of openers hold what was written.
     incomplete,
 };
 
@@ -33,8 +34,11 @@ struct SingleFile {
     bool isStandardStream = false;
 };
 
-// Reads inputPath and writes the rewritten text to outputPath, created or truncated, as the
-// lines come, in the input's encoding (a UTF-16 text's report is UTF-8). Only groups whose
+// Reads inputPath and writes the rewritten text, in the input's encoding (a UTF-16 text's
+// report is UTF-8), to outputPath: to a scratch file beside the file that the name leads to,
+// which takes that file's place only once the whole text is written and on the disk
+// (openNamedOutput), or, where outputPath is no regular file (a named pipe, a device), to it
+// in place as the lines come. Only groups whose
 // number is at most groupLimit are applied; useEntities selects the HTML entities instead
 // of the plain transliterations. An output that is the input itself, under its own name or
 // through a link, is refused before it is opened, so the input is never truncated; so is a
@@ -67,7 +71,8 @@ struct FileOpeners {
 
 // The same conversion on the files the openers give, reported in the same words; an input
 // that is standard output or error is refused alike. The output is closed at the end and
-// left as it is, whatever the result: what becomes of it is the caller's to decide.
+// left as it is, whatever the result: what becomes of it is the caller's to decide. Its text
+// is on the disk when it is closed, so that the caller may give it a name.
 [[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
                                            const FileOpeners& files,
                                            const platform::TextFileOperations& operations = {});

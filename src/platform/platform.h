@@ -63,7 +63,8 @@ std::string absolutePath(const std::string& path);
 
 // Opens each of the standard descriptors 0, 1 and 2 that is closed on the null device
 // ("/dev/null", on Windows "NUL"), so that no file the program opens takes the number of one
-// of them and receives what is meant for the console. Called before anything else.
+// of them and receives what is meant for the console. Called before anything else. Which of
+// them were closed is kept: openStandardInput and openStandardOutput give no handle for one.
 void openClosedStandardStreams();
 
 // Makes a write to a pipe whose reader has gone, or beyond the file size limit, fail as a
@@ -90,6 +91,11 @@ using FolderHandle = std::unique_ptr<Folder, FolderCloser>;
 // The path is not resolved: directory mode passes an absolute path (absolutePath), which the
 // listing's search pattern shows.
 FolderHandle openFolder(const std::string& path);
+
+// Makes the folder's entries as they are now (names made, renamed, removed) reach the disk:
+// fsync of its descriptor on POSIX; on Windows the file system keeps its folders itself.
+// Returns false when that failed.
+bool storeFolderOnDisk(const Folder& folder);
 
 // Takes the folder's lock, held until the folder is closed, so that no other run works on it
 // meanwhile. On POSIX an flock on the folder's descriptor; on Windows a named mutex made from
@@ -241,25 +247,30 @@ TextFileHandle openForReading(const std::string& path);
 
 // True when path names the file that is open in file: the same device and file number,
 // whether path is its own name, a symbolic link or a hard link to it. False when nothing of
-// that name exists or it cannot be examined.
+// that name exists or it cannot be examined. A character device (a terminal, the null
+// device) is never the same file as another: what is written to it is not what is read.
 bool namesOpenFile(const std::string& path, const TextFile& file);
 
 // True when the open file is the process's standard output or standard error: the same
-// device and file number (on Windows the same volume and file index).
+// device and file number (on Windows the same volume and file index), a character device
+// never. On Windows a standard stream that is a file on disk whose identity cannot be read
+// (a handle that Wine inherited from the host) is told by its final path, and counts as the
+// file when even that cannot be read: a refusal too many never loses a text.
 bool isStandardOutputOrError(const TextFile& file);
 
 // True when path names the process's standard output or standard error, whether by its own
-// name or through a link. False when nothing of that name exists or it cannot be examined.
+// name or through a link, as isStandardOutputOrError tells it. False when nothing of that
+// name exists or it cannot be examined.
 bool namesStandardOutputOrError(const std::string& path);
 
 // The process's standard input as a file to read, in binary on every system, as a named
 // file is read; a copy of the descriptor, so that closing it leaves the stream itself open.
-// No handle when it is closed or a directory.
+// No handle when it was closed when the program started, or is a directory.
 TextFileHandle openStandardInput();
 
 // The process's standard output as a file to write, in binary on every system, as a named
-// file is written; a copy of the descriptor, as for standard input. No handle when it cannot
-// be had.
+// file is written; a copy of the descriptor, as for standard input. No handle when it was
+// closed when the program started or cannot be had.
 TextFileHandle openStandardOutput();
 
 // Opens a file for reading only when it is a regular file or a link to one; anything else
@@ -269,6 +280,33 @@ TextFileHandle openRegularFileForReading(const std::string& path);
 // Creates a file, or truncates an existing one, for writing. Returns no handle when that
 // fails.
 TextFileHandle openForWriting(const std::string& path);
+
+// Where a named output goes. A file that is no regular file (a named pipe, a device such as
+// the null device or a terminal) takes the text in place. A regular file, or a name that
+// holds nothing yet, takes it as a whole, through a file written beside it: the place is
+// then the folder of the file the name leads to, a symbolic link followed (its target
+// replaced, the link kept), and the entry's name in it. Refused: a directory, a file the
+// user may not write to, a name that cannot be examined or whose folder cannot be opened,
+// and in a folder that others may write to and whose sticky bit is set, as the kernel's
+// protected_symlinks and protected_regular rules have it, a symbolic link and a file owned
+// by someone other than the user and the folder's owner. Windows follows no link itself.
+enum class OutputKind { wholeFile, inPlace, refused };
+struct OutputPlace {
+    OutputKind kind = OutputKind::refused;
+    FolderHandle folder;  // wholeFile: the folder the output is in
+    std::string name;     // wholeFile: its entry in the folder, which may not exist yet
+};
+OutputPlace findOutputPlace(const std::string& path);
+
+// Gives scratch, a file created in folder to take the place of the entry name, who may read
+// and write it. An entry that exists keeps its owner and group (where the process may set
+// them) and its permission bits, but never more of them than input has; a new one gets the
+// permission bits of input less the umask. An input that is no regular file limits nothing,
+// and a new output from it gets what a created file gets (0666 less the umask). On Windows
+// an entry that exists gives its attributes and its security descriptor's access list, a
+// new one keeps what it was created with.
+void giveOutputAccess(const Folder& folder, const std::string& name, const TextFile* input,
+                      TextFile& scratch);
 
 // Opens an entry of the folder for reading when it is a regular file or a link to one.
 // Anything else (a directory, a named pipe, a device, a socket) is refused, and opening it
@@ -306,10 +344,15 @@ bool rewindToStart(TextFile& file);
 // when not all of them could be written; after a failure the file takes no further bytes.
 bool writeBytes(TextFile& file, std::string_view bytes);
 
+// Whether a file is closed with its data on the disk, so that a name given to it afterwards
+// never names a file that a power loss could leave empty or cut (fdatasync; on Windows
+// FlushFileBuffers), or left to the system's cache.
+enum class Durability { cached, onDisk };
+
 // Flushes and closes a file opened for writing; requires a non-empty handle from
 // openForWriting or createEntry. Returns false when anything written to it could not be
 // stored. The handle is empty afterwards.
-bool closeAfterWriting(TextFileHandle& file);
+bool closeAfterWriting(TextFileHandle& file, Durability durability = Durability::cached);
 
 // ---- Seams for tests ---------------------------------------------------------------
 // Records of operations, each member starting out as the system's operation, so that a test

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace ryk::platform {
@@ -232,6 +234,13 @@ bool isClosed(int descriptor) {
     return ::fstat(descriptor, &status) != 0 && errno == EBADF;
 }
 
+// The standard streams 0, 1 and 2 that were closed when the program started, which by then
+// hold the null device.
+std::array<bool, 3>& closedAtStart() {
+    static std::array<bool, 3> closed{};
+    return closed;
+}
+
 }  // namespace
 
 // Opening takes the lowest free number; the lower ones are open by then.
@@ -240,6 +249,7 @@ void openClosedStandardStreams() {
         if (!isClosed(stream)) {
             continue;
         }
+        closedAtStart().at(static_cast<std::size_t>(stream)) = true;
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode argument is variadic
         const int opened = ::open("/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY);
         if (opened >= 0 && opened != stream) {
@@ -287,6 +297,8 @@ DIR* openDirectoryStream(const Folder& folder) {
     }
     return stream;
 }
+
+bool storeFolderOnDisk(const Folder& folder) { return ::fsync(folder.descriptor) == 0; }
 
 bool lockFolder(Folder& folder) {
     while (::flock(folder.descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -434,18 +446,23 @@ TextFileHandle openEntryForReading(const Folder& folder, const std::string& name
     return file;
 }
 
+namespace {
+
+// What is written to a terminal or the null device is never what is read from it.
+bool sameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino && !S_ISCHR(one.st_mode);
+}
+
+}  // namespace
+
 bool namesOpenFile(const std::string& path, const TextFile& file) {
     struct stat named {};
     struct stat open {};
     return ::stat(path.c_str(), &named) == 0 && ::fstat(file.descriptor, &open) == 0 &&
-           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+           sameFile(named, open);
 }
 
 namespace {
-
-bool sameFile(const struct stat& one, const struct stat& other) {
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
 
 bool isStandardOutputOrError(const struct stat& status) {
     for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
@@ -482,6 +499,9 @@ TextFileHandle copyOfDescriptor(int descriptor) {
 }  // namespace
 
 TextFileHandle openStandardInput() {
+    if (closedAtStart()[STDIN_FILENO]) {
+        return nullptr;
+    }
     TextFileHandle file = copyOfDescriptor(STDIN_FILENO);
     struct stat status {};
     if (file && (::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
@@ -490,7 +510,9 @@ TextFileHandle openStandardInput() {
     return file;
 }
 
-TextFileHandle openStandardOutput() { return copyOfDescriptor(STDOUT_FILENO); }
+TextFileHandle openStandardOutput() {
+    return closedAtStart()[STDOUT_FILENO] ? nullptr : copyOfDescriptor(STDOUT_FILENO);
+}
 
 TextFileHandle openRegularFileForReading(const std::string& path) {
     TextFileHandle file = openDescriptor(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -502,6 +524,113 @@ TextFileHandle openRegularFileForReading(const std::string& path) {
 
 TextFileHandle openForWriting(const std::string& path) {
     return openDescriptor(AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+namespace {
+
+// The folder of a path and the name in it; "." for a bare name, "/" for one just below it.
+std::pair<std::string, std::string> folderAndName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", path};
+    }
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A folder that anyone may write to, with the sticky bit: there each user may remove only
+// their own entries, and another user's link or file may have been put in the way.
+bool isSharedFolder(const struct stat& folder) {
+    return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+}
+
+// The kernel's protected_symlinks and protected_regular rules, whatever the system's setting.
+bool isPutInTheWay(const struct stat& folder, const struct stat& entry) {
+    return isSharedFolder(folder) && entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
+}
+
+std::string linkTarget(const Folder& folder, const std::string& name) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t size = ::readlinkat(folder.descriptor, name.c_str(), target.data(), target.size());
+    target.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    return target;
+}
+
+// The place of the entry name in folder, where it is no symbolic link.
+OutputPlace placeOfEntry(FolderHandle folder, std::string name, const struct stat& folderStatus,
+                         const struct stat& entry) {
+    if (S_ISDIR(entry.st_mode) || isPutInTheWay(folderStatus, entry) ||
+        ::faccessat(folder->descriptor, name.c_str(), W_OK, AT_EACCESS) != 0) {
+        return {};
+    }
+    if (!S_ISREG(entry.st_mode)) {
+        return {OutputKind::inPlace, nullptr, {}};
+    }
+    return {OutputKind::wholeFile, std::move(folder), std::move(name)};
+}
+
+}  // namespace
+
+// Links are followed one at a time, so that each is judged in the folder it stands in; as
+// many as the kernel follows (40).
+OutputPlace findOutputPlace(const std::string& path) {
+    constexpr int linksFollowedAtMost = 40;
+    std::string current = path;
+    for (int followed = 0; followed <= linksFollowedAtMost; ++followed) {
+        auto [folderPath, name] = folderAndName(current);
+        FolderHandle folder = openFolder(folderPath);
+        struct stat folderStatus {};
+        if (name.empty() || !folder || ::fstat(folder->descriptor, &folderStatus) != 0) {
+            return {};
+        }
+        struct stat entry {};
+        if (!readStatus(*folder, name, entry)) {
+            return errno == ENOENT ? OutputPlace{OutputKind::wholeFile, std::move(folder), name}
+                                   : OutputPlace{};
+        }
+        if (!S_ISLNK(entry.st_mode)) {
+            return placeOfEntry(std::move(folder), name, folderStatus, entry);
+        }
+        const std::string target = linkTarget(*folder, name);
+        if (target.empty() || isPutInTheWay(folderStatus, entry)) {
+            return {};
+        }
+        current = target.starts_with('/') ? target : folderPath + '/' + target;
+    }
+    return {};
+}
+
+namespace {
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+constexpr mode_t permissionBits = 0777;
+
+// What the input allows: all of its permission bits, or all of them when it is no regular
+// file.
+mode_t bitsAllowedBy(const TextFile* input) {
+    struct stat status {};
+    return input != nullptr && ::fstat(input->descriptor, &status) == 0 && S_ISREG(status.st_mode)
+               ? status.st_mode & permissionBits
+               : permissionBits;
+}
+
+}  // namespace
+
+void giveOutputAccess(const Folder& folder, const std::string& name, const TextFile* input,
+                      TextFile& scratch) {
+    const mode_t allowed = bitsAllowedBy(input);
+    struct stat existing {};
+    if (!readStatus(folder, name, existing)) {
+        const mode_t created = allowed == permissionBits ? 0666 : allowed;
+        ::fchmod(scratch.descriptor, created & ~currentUmask());
+        return;
+    }
+    static_cast<void>(giveOwner(existing, scratch.descriptor));
+    ::fchmod(scratch.descriptor, existing.st_mode & permissionBits & allowed);
 }
 
 TextFileHandle createEntry(const Folder& folder, const std::string& name) {
@@ -558,8 +687,9 @@ bool writeBytes(TextFile& file, std::string_view bytes) {
     return !file.failed;
 }
 
-bool closeAfterWriting(TextFileHandle& file) {
-    const bool closed = ::close(file->descriptor) == 0;
+bool closeAfterWriting(TextFileHandle& file, Durability durability) {
+    const bool onDisk = durability == Durability::cached || ::fdatasync(file->descriptor) == 0;
+    const bool closed = ::close(file->descriptor) == 0 && onDisk;
     file->descriptor = -1;
     const bool stored = closed && !file->failed;
     file.reset();

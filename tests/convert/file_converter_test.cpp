@@ -23,6 +23,13 @@ using test::hit;
 using test::miss;
 using test::repeat;
 
+// The files opened as a caller that opens its own does (directory mode), so that what was
+// written before a failure is left to be seen: a named output keeps the text it held.
+FileOpeners openersOf(const std::string& input, const std::string& output) {
+    return {input, [input] { return platform::openForReading(input); }, output,
+            [output] { return platform::openForWriting(output); }};
+}
+
 class ConvertFile : public testing::Test {
 protected:
     test::TemporaryDirectory directory;
@@ -232,7 +239,7 @@ TEST_F(ConvertFile, AnInputThatFailsWhileReadingEndsTheLoopAndIsReported) {
     if (!std::filesystem::exists(failing)) {
         GTEST_SKIP() << "no file that fails when read";
     }
-    EXPECT_EQ(convertFile(captured.console, 7, false, failing, output()),
+    EXPECT_EQ(convertFile(captured.console, 7, false, openersOf(failing, output())),
               ConversionResult::incomplete);
     EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
                                      std::string(test::columnHeader) + test::lineReport(1, "") +
@@ -246,8 +253,9 @@ TEST_F(ConvertFile, AnInputThatFailsWhileReadingEndsTheLoopAndIsReported) {
 TEST_F(ConvertFile, AReadErrorInTheMiddleEndsTheConversionIncomplete) {
     test::writeFile(input(), "eins\n\xE4zwei\ndrei\n");
     test::FailingFiles files{.readable = 8};
-    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output(), files.operations()),
-              ConversionResult::incomplete);
+    EXPECT_EQ(
+        convertFile(captured.console, 7, false, openersOf(input(), output()), files.operations()),
+        ConversionResult::incomplete);
     EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
                                      std::string(test::columnHeader) + test::lineReport(1, "eins") +
                                      test::nothingFound() + test::lineReport(2, "\xE4zw") +
@@ -266,8 +274,9 @@ TEST_F(ConvertFile, AWriteErrorStopsTheWritingButNotTheReport) {
     }
     test::writeFile(input(), text);
     test::FailingFiles files{.writable = 70000};
-    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output(), files.operations()),
-              ConversionResult::incomplete);
+    EXPECT_EQ(
+        convertFile(captured.console, 7, false, openersOf(input(), output()), files.operations()),
+        ConversionResult::incomplete);
     const std::string report = captured.output();
     EXPECT_NE(report.find(test::lineReport(10001, "") + test::nothingFound()), std::string::npos);
     EXPECT_EQ(captured.errors(),
@@ -278,6 +287,26 @@ TEST_F(ConvertFile, AWriteErrorStopsTheWritingButNotTheReport) {
     }
     EXPECT_EQ(test::readFile(output()), expected.substr(0, 70000));
     EXPECT_EQ(files.writesAfterTheFailure, 0);
+}
+
+// A named output that is a file takes the converted text only when it is whole: after a read
+// or a write error it holds what it held, and nothing of the program's own is left beside it.
+TEST_F(ConvertFile, ANamedOutputKeepsItsTextWhenTheConversionFails) {
+    test::writeFile(input(), "eins\n\xE4zwei\ndrei\n");
+    for (const test::FailingFiles& failure :
+         {test::FailingFiles{.readable = 8}, test::FailingFiles{.writable = 3}}) {
+        test::writeFile(output(), "alt\n");
+        test::FailingFiles files = failure;
+        EXPECT_EQ(convertFile(captured.console, 7, false, input(), output(), files.operations()),
+                  ConversionResult::incomplete);
+        EXPECT_EQ(test::readFile(output()), "alt\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
+                                std::filesystem::directory_iterator()),
+                  2);
+    }
+    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output()),
+              ConversionResult::completed);
+    EXPECT_EQ(test::readFile(output()), test::inTextMode("eins\naezwei\ndrei\n"));
 }
 
 enum class OutputName { theInputsOwn, hardLink, symbolicLink };
@@ -360,8 +389,8 @@ protected:
         test::CapturedConsole captured;
         captured.console.showsUtf8 = options.showsUtf8;
         const ConversionResult result =
-            convertFile(captured.console, options.groupLimit, options.useEntities, input(),
-                        output(), operations);
+            convertFile(captured.console, options.groupLimit, options.useEntities,
+                        openersOf(input(), output()), operations);
         return {captured.output(), captured.errors(), test::readFile(output()), result};
     }
     Conversion fromAFile(std::string_view text, ConversionOptions options = {}) {

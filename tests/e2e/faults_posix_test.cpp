@@ -363,10 +363,11 @@ std::size_t entriesIn(const fs::path& directory) {
 }
 
 // An input without end passes the longest line the converter holds: the conversion ends
-// with a message, never with a crash.
+// with a message, never with a crash, and the output keeps what it held.
 TEST(LongLines, AnInputWithoutEndIsReportedAsNotReadToItsEnd) {
     test::TemporaryDirectory directory;
     fs::create_symlink("/dev/zero", directory / "UmlMit.TXT");
+    test::writeFile(directory / "UmlOhne.TXT", "alt\n");
     const auto start = std::chrono::steady_clock::now();
     const test::ProcessResult result = test::runProgram({}, directory.path());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
@@ -376,7 +377,7 @@ TEST(LongLines, AnInputWithoutEndIsReportedAsNotReadToItsEnd) {
     EXPECT_EQ(result.err, "Die Datei UmlMit.TXT wurde NICHT vollstaendig gelesen!");
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(fs::is_symlink(directory / "UmlMit.TXT"));
-    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "");
+    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "alt\n");
     EXPECT_EQ(entriesIn(directory.path()), 2U);
 }
 
@@ -502,7 +503,7 @@ TEST(LongLines, ALineWhoseRewrittenFormFindsNoMemoryIsReported) {
                                   std::string(test::columnHeader) + test::lineReport(1, line));
     EXPECT_EQ(result.err, "Die Datei UmlMit.TXT wurde NICHT vollstaendig gelesen!");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "");
+    EXPECT_FALSE(fs::exists(directory / "UmlOhne.TXT"));
     EXPECT_TRUE(test::readFile(directory / "UmlMit.TXT") == line);
 }
 

@@ -157,12 +157,16 @@ TEST_F(StandardStreamsPosix, ANamedFileThatIsAStandardStreamIsRefused) {
 
 // Under a file size limit a text too large to write is a write failure, reported, and the
 // run ends as always; the report, itself beyond the limit, ends where it could go no further.
+// The output keeps what it held, and nothing is left beside it.
 TEST_F(StandardStreamsPosix, AFileSizeLimitIsAWriteFailure) {
     test::writeFile(directory / "UmlMit.TXT", text);
+    test::writeFile(directory / "UmlOhne.TXT", "alt\n");
     const test::ProcessResult result = runInShell(R"(ulimit -f 16; "$0"; echo $? > status)");
     EXPECT_EQ(result.err, "Die Datei UmlOhne.TXT wurde NICHT vollstaendig geschrieben!");
     EXPECT_EQ(test::readFile(directory / "status"), "0\n");
-    EXPECT_LT(test::readFile(directory / "UmlOhne.TXT").size(), convertedText.size());
+    EXPECT_EQ(test::readFile(directory / "UmlOhne.TXT"), "alt\n");
+    EXPECT_EQ(namesIn(directory.path()),
+              (std::vector<std::string>{"UmlMit.TXT", "UmlOhne.TXT", "status"}));
 }
 
 TEST_F(StandardStreamsPosix, AFileSizeLimitInDirectoryModeLeavesTheTextUnchanged) {
