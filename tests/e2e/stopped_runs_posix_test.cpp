@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 // Every call of the program that names a file, a directory or a descriptor of one.
 const std::string fileSystemCalls =
     "openat,read,write,close,getdents64,newfstatat,fstat,lseek,fcntl,renameat2,renameat,linkat,"
-    "unlinkat,fchdir";
+    "unlinkat,fchdir,fdatasync,fsync";
 
 struct Generations {
     std::string text;
@@ -252,6 +252,47 @@ TEST_F(StoppedRuns, NoTextIsLostWhereverARunIsStopped) { stopAtEveryCall({}); }
 // Without hard links the backup is a copy of the text.
 TEST_F(StoppedRuns, NoTextIsLostWhereverARunWithoutHardLinksIsStopped) {
     stopAtEveryCall({"linkat:error=EPERM"});
+}
+
+// Each rewritten text is on the disk before it takes its name, and the folder's names are on
+// the disk before the run ends: a text reported converted survives a power loss.
+TEST_F(StoppedRuns, EveryTextReachesTheDiskBeforeItTakesItsName) {
+    fillFolder();
+    const std::vector<std::string> calls = recordCalls({});
+    std::map<std::string, std::size_t> flushedAt;  // a scratch file's name: its fdatasync
+    std::map<std::string, std::string> nameOf;      // a descriptor: the scratch file's name
+    std::size_t lastChange = 0;
+    std::size_t placed = 0;
+    for (std::size_t at = 0; at < calls.size(); ++at) {
+        const std::string& line = calls[at];
+        const std::size_t quote = line.find("\".");
+        if (line.starts_with("openat(") && line.find("O_CREAT|O_EXCL") != std::string::npos &&
+            quote != std::string::npos) {
+            nameOf[line.substr(line.rfind("= ") + 2)] =
+                line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+        } else if (line.starts_with("fdatasync(") && line.ends_with("= 0")) {
+            const std::string descriptor = line.substr(10, line.find(')') - 10);
+            flushedAt[nameOf[descriptor]] = at;
+        } else if (line.starts_with("renameat")) {
+            lastChange = at;
+            for (const auto& [descriptor, name] : nameOf) {
+                if (line.find('"' + name + '"') != std::string::npos &&
+                    name.ends_with(".ryk-neu")) {
+                    ASSERT_TRUE(flushedAt.contains(name)) << line;
+                    EXPECT_LT(flushedAt[name], at) << line;
+                    ++placed;
+                }
+            }
+        } else if (line.starts_with("unlinkat(")) {
+            lastChange = at;
+        }
+    }
+    EXPECT_EQ(placed, startingTexts.size());
+    const auto stored = std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(lastChange),
+                                     calls.end(), [](const std::string& line) {
+                                         return line.starts_with("fsync(") && line.ends_with("= 0");
+                                     });
+    EXPECT_NE(stored, calls.end()) << "no fsync after the last change of the folder";
 }
 
 TEST_F(StoppedRuns, NoTextIsLostWhereverACallFails) { failEveryCall(diskFailures); }
