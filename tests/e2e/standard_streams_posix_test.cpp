@@ -155,6 +155,27 @@ TEST_F(StandardStreamsPosix, ANamedFileThatIsAStandardStreamIsRefused) {
     EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"a.txt", "status"}));
 }
 
+// A character device is never the file it is written to: the null device as the output and
+// as standard output, and a terminal as standard input and output, are no same file.
+TEST_F(StandardStreamsPosix, ADeviceIsNeverTheSameFile) {
+    test::writeFile(directory / "UmlMit.TXT", text);
+    const test::ProcessResult toNull =
+        runInShell(R"("$0" --ausgabe=/dev/null > /dev/null; echo $? > status)");
+    EXPECT_EQ(toNull.err, "");
+    EXPECT_EQ(test::readFile(directory / "status"), "0\n");
+
+    test::ProcessRequest typed{test::programUnderTest(),
+                               {"--eingabe=-", "--ausgabe=out.txt"},
+                               directory.path()};
+    typed.outputToTerminal = true;
+    typed.typed = "Gr\xFC\xDF"
+                  "e\n\x04";
+    const test::ProcessResult atTerminal = test::runProcess(typed);
+    EXPECT_EQ(atTerminal.status, 0);
+    EXPECT_EQ(atTerminal.out.find("NICHT"), std::string::npos) << atTerminal.out;
+    EXPECT_EQ(test::readFile(directory / "out.txt"), "Gruesze\n");
+}
+
 // Under a file size limit a text too large to write is a write failure, reported, and the
 // run ends as always; the report, itself beyond the limit, ends where it could go no further.
 // The output keeps what it held, and nothing is left beside it.

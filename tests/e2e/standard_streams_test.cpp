@@ -73,6 +73,32 @@ TEST_F(StandardStreams, ClosedStreamsLeaveTheConvertedTextAsItIs) {
     }
 }
 
+// --eingabe=- <&- and --ausgabe=- >&-: a standard stream named as a file that is closed is a
+// file that cannot be opened, and nothing is converted.
+TEST_F(StandardStreams, AClosedStreamNamedAsAFileCannotBeOpened) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int closed;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"--eingabe=-", "--ausgabe=out.txt"},
+         0,
+         "Die Datei (Standardeingabe) wurde NICHT erfolgreich geoeffnet!"},
+        {{"--ausgabe=-"}, 1, "Die Datei (Standardausgabe) wurde NICHT erfolgreich geoeffnet!\n"}};
+    for (const Case& stream : cases) {
+        SCOPED_TRACE(stream.closed);
+        test::writeFile(directory / "UmlMit.TXT", text);
+        test::ProcessRequest started = request(stream.arguments);
+        started.closedStreams = {stream.closed};
+        const test::ProcessResult result = test::runProcess(started);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, test::inTextMode(stream.message));
+        EXPECT_FALSE(fs::exists(directory / "out.txt"));
+        EXPECT_EQ(test::readFile(directory / "UmlMit.TXT"), text);
+    }
+}
+
 // ryk >> UmlMit.TXT, ryk > UmlOhne.TXT and the same with standard error: the conversion is
 // not done, the file keeps what it held and gets only what the stream carries.
 TEST_F(StandardStreams, AStreamThatIsTheInputOrTheOutputRefusesTheConversion) {

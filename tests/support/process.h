@@ -35,6 +35,9 @@ struct ProcessRequest {
     // When set, standard output is an interactive terminal that passes every byte as it
     // comes, and out is what it received (POSIX only: a pseudo-terminal).
     bool outputToTerminal = false;
+    // When set with outputToTerminal, standard input is the terminal too, and these bytes
+    // are typed at it (POSIX only).
+    std::optional<std::string> typed{};
     // Standard streams (0 input, 1 output, 2 error) the program is started without, as by
     // the shell's "<&-" and ">&-": on Windows it is given no handle for them.
     std::vector<int> closedStreams{};

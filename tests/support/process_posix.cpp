@@ -152,9 +152,11 @@ ProcessResult runProcess(const ProcessRequest& request) {
         if (request.input) {
             ::close(pipeEnds[1]);
         }
-        const int in = request.input ? pipeEnds[0] : ::open("/dev/null", O_RDONLY);
         const int out =
             terminal ? openTerminalSide(*terminal) : streamFile(request.outputFile, outPath);
+        const int in = request.input ? pipeEnds[0]
+                       : request.typed ? out
+                                       : ::open("/dev/null", O_RDONLY);
         becomeProgram(request, in, out,
                       request.mergeStreams ? out : streamFile(request.errorFile, errPath));
     }
@@ -164,6 +166,9 @@ ProcessResult runProcess(const ProcessRequest& request) {
         ::close(pipeEnds[1]);
     }
     ProcessResult result;
+    if (terminal && request.typed) {
+        writeWhole(terminal->controller, *request.typed);
+    }
     if (terminal) {
         result.out = readUntilClosed(*terminal);
     }
