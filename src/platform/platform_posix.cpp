@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -550,7 +550,8 @@ bool isPutInTheWay(const struct stat& folder, const struct stat& entry) {
 
 std::string linkTarget(const Folder& folder, const std::string& name) {
     std::string target(PATH_MAX, '\0');
-    const ssize_t size = ::readlinkat(folder.descriptor, name.c_str(), target.data(), target.size());
+    const ssize_t size =
+        ::readlinkat(folder.descriptor, name.c_str(), target.data(), target.size());
     target.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
     return target;
 }

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <streambuf>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console_characters.h"
@@ -196,6 +198,15 @@ HANDLE handleOf(const TextFile& file) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.stream)));
 }
 
+// A name in the system's code page, as the wide calls take it.
+std::wstring wideOf(const std::string& text) {
+    const auto size = static_cast<int>(text.size());
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size)));
+    return wide;
+}
+
 FileStamp stampFrom(const BY_HANDLE_FILE_INFORMATION& information) {
     constexpr int highShift = 32;
     const auto joined = [](DWORD high, DWORD low) {
@@ -240,6 +251,16 @@ void giveSecurityOf(const std::string& original, const std::string& copy) {
     std::vector<char> descriptor(size);
     if (GetFileSecurityA(original.c_str(), accessList, descriptor.data(), size, &size) != 0) {
         SetFileSecurityA(copy.c_str(), accessList, descriptor.data());
+    }
+}
+
+// The attributes that tell who may see and change a file, given from original to copy.
+void giveAttributesOf(const std::string& original, const std::string& copy) {
+    constexpr DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = GetFileAttributesA(original.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        SetFileAttributesA(copy.c_str(), attributes & kept);
     }
 }
 
@@ -291,6 +312,13 @@ bool isClosed(int descriptor) {
     return handle == -1 || handle == -2;
 }
 
+// The standard streams 0, 1 and 2 that were closed when the program started, which by then
+// hold the null device.
+std::array<bool, 3>& closedAtStart() {
+    static std::array<bool, 3> closed{};
+    return closed;
+}
+
 }  // namespace
 
 void openClosedStandardStreams() {
@@ -298,6 +326,7 @@ void openClosedStandardStreams() {
         if (!isClosed(stream)) {
             continue;
         }
+        closedAtStart().at(static_cast<std::size_t>(stream)) = true;
         const int opened = _open("NUL", (stream == 0 ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
         if (opened >= 0 && opened != stream) {
             _dup2(opened, stream);
@@ -327,6 +356,10 @@ FolderHandle openFolder(const std::string& path) {
 const std::string& folderPath(const Folder& folder) { return folder.path; }
 
 DIR* openDirectoryStream(const Folder& folder) { return opendir(folder.path.c_str()); }
+
+// NTFS keeps its folders' entries in its journal; a folder opened for flushing needs rights
+// that a user often lacks.
+bool storeFolderOnDisk(const Folder& /*folder*/) { return true; }
 
 // The mutex is named by the folder's identity, so that every path to the folder finds it, and
 // lives in the global namespace, so that runs of other sessions find it too. A mutex whose
@@ -460,20 +493,59 @@ TextFileHandle openEntryForReading(const Folder& folder, const std::string& name
     return file;
 }
 
-// A file's identity on Windows: its volume's serial number and its index on the volume.
-bool namesOpenFile(const std::string& path, const TextFile& file) {
-    return sameFile(stampOfPath(path), stampOf(file));
-}
-
 namespace {
 
-bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity) {
-    return handle != INVALID_HANDLE_VALUE && GetFileInformationByHandle(handle, &identity) != 0;
+// What tells an open file from others: its volume's serial number and its index on the
+// volume, or where these cannot be read (a handle Wine inherited from the host), its final
+// path. Only a file on disk is ever the same as another: a console, the null device or a
+// pipe never is.
+struct HandleIdentity {
+    bool isOpen = false;
+    bool isDiskFile = false;
+    bool indexKnown = false;
+    BY_HANDLE_FILE_INFORMATION information{};
+    std::wstring finalPath;
+};
+
+std::wstring finalPathOf(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), MAX_PATH, 0);
+    if (length >= MAX_PATH) {
+        path.resize(length);
+        length = GetFinalPathNameByHandleW(handle, path.data(), length, 0);
+    }
+    path.resize(length < path.size() ? length : 0);
+    return path;
 }
 
-bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFORMATION& other) {
-    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+HandleIdentity identityOf(HANDLE handle) {
+    HandleIdentity identity;
+    identity.isOpen = handle != INVALID_HANDLE_VALUE && handle != nullptr;
+    identity.isDiskFile = identity.isOpen && GetFileType(handle) == FILE_TYPE_DISK;
+    if (identity.isDiskFile) {
+        identity.indexKnown = GetFileInformationByHandle(handle, &identity.information) != 0;
+        identity.finalPath = finalPathOf(handle);
+    }
+    return identity;
+}
+
+// Two files on disk that cannot be told apart count as one: a refusal too many never loses
+// a text.
+bool mayBeSameFile(const HandleIdentity& one, const HandleIdentity& other) {
+    if (!one.isDiskFile || !other.isDiskFile) {
+        return false;
+    }
+    if (one.indexKnown && other.indexKnown) {
+        return one.information.dwVolumeSerialNumber == other.information.dwVolumeSerialNumber &&
+               one.information.nFileIndexHigh == other.information.nFileIndexHigh &&
+               one.information.nFileIndexLow == other.information.nFileIndexLow;
+    }
+    if (one.finalPath.empty() || other.finalPath.empty()) {
+        return true;
+    }
+    return CompareStringOrdinal(one.finalPath.c_str(), static_cast<int>(one.finalPath.size()),
+                                other.finalPath.c_str(), static_cast<int>(other.finalPath.size()),
+                                TRUE) == CSTR_EQUAL;
 }
 
 HANDLE handleOf(int descriptor) {
@@ -481,12 +553,22 @@ HANDLE handleOf(int descriptor) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
 
-// A console or the null device has no identity, so it is never taken for a file.
-bool isStandardOutputOrError(const BY_HANDLE_FILE_INFORMATION& identity) {
+// Nothing of the name: no identity. No access is asked for, only the file's information.
+HandleIdentity identityOfPath(const std::string& path) {
+    const HANDLE named =
+        CreateFileW(wideOf(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    HandleIdentity identity = identityOf(named);
+    CloseHandle(named);
+    return identity;
+}
+
+bool isStandardOutputOrError(const HandleIdentity& identity) {
     for (const int stream : {1, 2}) {
-        BY_HANDLE_FILE_INFORMATION streamIdentity{};
-        if (identityOf(handleOf(stream), streamIdentity) &&
-            sameIdentity(identity, streamIdentity)) {
+        if (mayBeSameFile(identity, identityOf(handleOf(stream)))) {
             return true;
         }
     }
@@ -495,22 +577,16 @@ bool isStandardOutputOrError(const BY_HANDLE_FILE_INFORMATION& identity) {
 
 }  // namespace
 
+bool namesOpenFile(const std::string& path, const TextFile& file) {
+    return mayBeSameFile(identityOfPath(path), identityOf(handleOf(file)));
+}
+
 bool isStandardOutputOrError(const TextFile& file) {
-    BY_HANDLE_FILE_INFORMATION identity{};
-    return identityOf(handleOf(_fileno(file.stream)), identity) &&
-           isStandardOutputOrError(identity);
+    return isStandardOutputOrError(identityOf(handleOf(file)));
 }
 
 bool namesStandardOutputOrError(const std::string& path) {
-    const HANDLE named =
-        CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    BY_HANDLE_FILE_INFORMATION identity{};
-    const bool known = identityOf(named, identity);
-    if (named != INVALID_HANDLE_VALUE) {
-        CloseHandle(named);
-    }
-    return known && isStandardOutputOrError(identity);
+    return isStandardOutputOrError(identityOfPath(path));
 }
 
 namespace {
@@ -532,6 +608,9 @@ TextFileHandle binaryCopyOf(int descriptor, const char* mode) {
 }  // namespace
 
 TextFileHandle openStandardInput() {
+    if (closedAtStart()[0]) {
+        return nullptr;
+    }
     TextFileHandle file = binaryCopyOf(0, "rb");
     struct _stat64 status {};
     if (file &&
@@ -541,7 +620,7 @@ TextFileHandle openStandardInput() {
     return file;
 }
 
-TextFileHandle openStandardOutput() { return binaryCopyOf(1, "wb"); }
+TextFileHandle openStandardOutput() { return closedAtStart()[1] ? nullptr : binaryCopyOf(1, "wb"); }
 
 TextFileHandle openRegularFileForReading(const std::string& path) {
     TextFileHandle file = openForReading(path);
@@ -552,6 +631,54 @@ TextFileHandle openRegularFileForReading(const std::string& path) {
 }
 
 TextFileHandle openForWriting(const std::string& path) { return openStream(path, "wb"); }
+
+namespace {
+
+// The folder of a path and the name in it; "." for a bare name.
+std::pair<std::string, std::string> folderAndName(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) {
+        return {".", path};
+    }
+    const bool atTheRoot = separator == 0 || (separator == 2 && path[1] == ':');
+    return {path.substr(0, atTheRoot ? separator + 1 : separator), path.substr(separator + 1)};
+}
+
+}  // namespace
+
+// A device (NUL, CON, a named pipe) is no file on disk, whatever its name.
+OutputPlace findOutputPlace(const std::string& path) {
+    if (const HandleIdentity identity = identityOfPath(path);
+        identity.isOpen && !identity.isDiskFile) {
+        return {OutputKind::inPlace, nullptr, {}};
+    }
+    const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        return {};
+    }
+    if (hasAttribute(attributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+        return {};
+    }
+    auto [folderPath, name] = folderAndName(path);
+    FolderHandle folder = openFolder(folderPath);
+    if (name.empty() || !folder) {
+        return {};
+    }
+    return {OutputKind::wholeFile, std::move(folder), std::move(name)};
+}
+
+// Set by path, as giveAccessOf sets them. The input limits nothing: a new file gets what the
+// folder gives it.
+void giveOutputAccess(const Folder& folder, const std::string& name, const TextFile* /*input*/,
+                      TextFile& scratch) {
+    const std::string outputPath = entryPath(folder, name);
+    const std::string scratchPath = pathOf(scratch);
+    if (scratchPath.empty() || GetFileAttributesA(outputPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return;
+    }
+    giveSecurityOf(outputPath, scratchPath);
+    giveAttributesOf(outputPath, scratchPath);
+}
 
 TextFileHandle createEntry(const Folder& folder, const std::string& name) {
     return adoptStream(createNewStream(entryPath(folder, name)));
@@ -576,12 +703,7 @@ void giveAccessOf(const TextFile& original, TextFile& copy) {
         return;
     }
     giveSecurityOf(originalPath, copyPath);
-    constexpr DWORD kept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD attributes = GetFileAttributesA(originalPath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        SetFileAttributesA(copyPath.c_str(), attributes & kept);
-    }
+    giveAttributesOf(originalPath, copyPath);
 }
 
 bool isRegularFile(const TextFile& file) {
@@ -598,8 +720,9 @@ bool writeBytes(TextFile& file, std::string_view bytes) {
     return !file.failed;
 }
 
-bool closeAfterWriting(TextFileHandle& file) {
-    const bool flushed = std::fflush(file->stream) == 0;
+bool closeAfterWriting(TextFileHandle& file, Durability durability) {
+    const bool flushed = std::fflush(file->stream) == 0 && (durability == Durability::cached ||
+                                                            FlushFileBuffers(handleOf(*file)) != 0);
     const bool closed = std::fclose(file->stream) == 0;
     file->stream = nullptr;
     const bool stored = flushed && closed && !file->failed;

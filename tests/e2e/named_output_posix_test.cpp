@@ -38,9 +38,10 @@ std::string manyLines(std::string_view line, int count) {
 }
 
 // Large enough to be read and written in more than one call.
-const std::string text = manyLines("Gr\xF6\xDF"
-                                   "e \xC4pfel\n",
-                                   12000);
+const std::string text = manyLines(
+    "Gr\xF6\xDF"
+    "e \xC4pfel\n",
+    12000);
 const std::string convertedText = manyLines("Groesze AEpfel\n", 12000);
 const std::string previousOutput = "das alte Ergebnis\n";
 
@@ -163,10 +164,9 @@ TEST_F(NamedOutput, WhereverACallFailsTheOutputHoldsTheOldOrTheWholeNewText) {
         GTEST_SKIP() << "strace is not installed";
     }
     const std::map<std::string, std::string> failures = {
-        {"openat", "ENOSPC"},    {"write", "ENOSPC"},   {"close", "EIO"},
-        {"read", "EIO"},         {"renameat", "EIO"},   {"fdatasync", "EIO"},
-        {"newfstatat", "EIO"},   {"fchmod", "EPERM"},   {"getdents64", "EIO"},
-        {"flock", "ENOLCK"},     {"fsync", "EIO"}};
+        {"openat", "ENOSPC"},  {"write", "ENOSPC"},  {"close", "EIO"},      {"read", "EIO"},
+        {"renameat", "EIO"},   {"fdatasync", "EIO"}, {"newfstatat", "EIO"}, {"fchmod", "EPERM"},
+        {"getdents64", "EIO"}, {"flock", "ENOLCK"},  {"fsync", "EIO"}};
     const std::map<std::string, std::pair<int, int>> calls = callsOfTheRun();
     for (const auto& [call, error] : failures) {
         const auto found = calls.find(call);
@@ -227,9 +227,9 @@ TEST_F(NamedOutput, TheOutputNeverGivesMoreAccessThanTheInput) {
         mode_t output;  // 0: no output yet
         mode_t expected;
     };
-    const std::vector<Case> cases{
-        {0600, 0, 0600}, {0640, 0, 0640}, {0666, 0, 0644}, {0600, 0644, 0600},
-        {0640, 0644, 0640}, {0644, 0640, 0640}, {0755, 0600, 0600}};
+    const std::vector<Case> cases{{0600, 0, 0600},    {0640, 0, 0640},    {0666, 0, 0644},
+                                  {0600, 0644, 0600}, {0640, 0644, 0640}, {0644, 0640, 0640},
+                                  {0755, 0600, 0600}};
     const mode_t mask = ::umask(022);
     for (const Case& access : cases) {
         SCOPED_TRACE(std::to_string(access.input) + " " + std::to_string(access.output));
@@ -308,8 +308,7 @@ TEST_F(NamedOutput, InASharedFolderAnotherUsersLinkOrFileIsRefused) {
         const std::string identity = std::to_string(id);
         return test::runProcess({setpriv,
                                  {"--reuid=" + identity, "--regid=" + identity, "--clear-groups",
-                                  program.string(), "--eingabe=UmlMit.TXT",
-                                  "--ausgabe=" + output},
+                                  program.string(), "--eingabe=UmlMit.TXT", "--ausgabe=" + output},
                                  shared});
     };
     fs::create_symlink(target, shared / "link.txt");
@@ -344,9 +343,11 @@ TEST_F(NamedOutput, TheTextReachesTheDiskBeforeItTakesItsName) {
     fill();
     const std::vector<std::string> calls = recordCalls();
     const auto find = [&calls](const std::string& start, const std::string& holding) {
-        return std::find_if(calls.begin(), calls.end(), [&](const std::string& line) {
-                   return line.starts_with(start) && line.find(holding) != std::string::npos;
-               }) -
+        return std::find_if(calls.begin(), calls.end(),
+                            [&](const std::string& line) {
+                                return line.starts_with(start) &&
+                                       line.find(holding) != std::string::npos;
+                            }) -
                calls.begin();
     };
     const auto end = static_cast<std::ptrdiff_t>(calls.size());

@@ -164,12 +164,12 @@ TEST_F(StandardStreamsPosix, ADeviceIsNeverTheSameFile) {
     EXPECT_EQ(toNull.err, "");
     EXPECT_EQ(test::readFile(directory / "status"), "0\n");
 
-    test::ProcessRequest typed{test::programUnderTest(),
-                               {"--eingabe=-", "--ausgabe=out.txt"},
-                               directory.path()};
+    test::ProcessRequest typed{
+        test::programUnderTest(), {"--eingabe=-", "--ausgabe=out.txt"}, directory.path()};
     typed.outputToTerminal = true;
-    typed.typed = "Gr\xFC\xDF"
-                  "e\n\x04";
+    typed.typed =
+        "Gr\xFC\xDF"
+        "e\n\x04";
     const test::ProcessResult atTerminal = test::runProcess(typed);
     EXPECT_EQ(atTerminal.status, 0);
     EXPECT_EQ(atTerminal.out.find("NICHT"), std::string::npos) << atTerminal.out;

@@ -260,7 +260,7 @@ TEST_F(StoppedRuns, EveryTextReachesTheDiskBeforeItTakesItsName) {
     fillFolder();
     const std::vector<std::string> calls = recordCalls({});
     std::map<std::string, std::size_t> flushedAt;  // a scratch file's name: its fdatasync
-    std::map<std::string, std::string> nameOf;      // a descriptor: the scratch file's name
+    std::map<std::string, std::string> nameOf;     // a descriptor: the scratch file's name
     std::size_t lastChange = 0;
     std::size_t placed = 0;
     for (std::size_t at = 0; at < calls.size(); ++at) {

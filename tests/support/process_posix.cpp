@@ -154,7 +154,7 @@ ProcessResult runProcess(const ProcessRequest& request) {
         }
         const int out =
             terminal ? openTerminalSide(*terminal) : streamFile(request.outputFile, outPath);
-        const int in = request.input ? pipeEnds[0]
+        const int in = request.input   ? pipeEnds[0]
                        : request.typed ? out
                                        : ::open("/dev/null", O_RDONLY);
         becomeProgram(request, in, out,
