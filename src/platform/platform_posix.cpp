@@ -595,7 +595,13 @@ OutputPlace findOutputPlace(const std::string& path) {
         if (target.empty() || isPutInTheWay(folderStatus, entry)) {
             return {};
         }
-        current = target.starts_with('/') ? target : folderPath + '/' + target;
+        if (target.starts_with('/')) {
+            current = target;
+        } else {
+            current = folderPath;
+            current += '/';
+            current += target;
+        }
     }
     return {};
 }
