@@ -496,16 +496,28 @@ TextFileHandle openEntryForReading(const Folder& folder, const std::string& name
 namespace {
 
 // What tells an open file from others: its volume's serial number and its index on the
-// volume, or where these cannot be read (a handle Wine inherited from the host), its final
-// path. Only a file on disk is ever the same as another: a console, the null device or a
-// pipe never is.
+// volume. Where these cannot be read (a handle that Wine inherited from the host), its index
+// alone, which Wine gives as the file's inode without a volume, or else its final path. Only
+// a file on disk is ever the same as another: a console, the null device or a pipe never is.
 struct HandleIdentity {
     bool isOpen = false;
     bool isDiskFile = false;
+    bool volumeKnown = false;
     bool indexKnown = false;
-    BY_HANDLE_FILE_INFORMATION information{};
+    DWORD volume = 0;
+    std::uint64_t index = 0;
     std::wstring finalPath;
 };
+
+// The index alone, from the call that Wine answers for the host's files too.
+bool readIndexAlone(HANDLE handle, HandleIdentity& identity) {
+    FILE_ID_INFO information{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &information, sizeof information) == 0) {
+        return false;
+    }
+    std::memcpy(&identity.index, information.FileId.Identifier, sizeof identity.index);
+    return true;
+}
 
 std::wstring finalPathOf(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
@@ -522,10 +534,18 @@ HandleIdentity identityOf(HANDLE handle) {
     HandleIdentity identity;
     identity.isOpen = handle != INVALID_HANDLE_VALUE && handle != nullptr;
     identity.isDiskFile = identity.isOpen && GetFileType(handle) == FILE_TYPE_DISK;
-    if (identity.isDiskFile) {
-        identity.indexKnown = GetFileInformationByHandle(handle, &identity.information) != 0;
-        identity.finalPath = finalPathOf(handle);
+    if (!identity.isDiskFile) {
+        return identity;
     }
+    BY_HANDLE_FILE_INFORMATION information{};
+    identity.volumeKnown = GetFileInformationByHandle(handle, &information) != 0;
+    if (identity.volumeKnown) {
+        identity.volume = information.dwVolumeSerialNumber;
+        identity.index = (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) |
+                         information.nFileIndexLow;
+    }
+    identity.indexKnown = identity.volumeKnown || readIndexAlone(handle, identity);
+    identity.finalPath = finalPathOf(handle);
     return identity;
 }
 
@@ -536,9 +556,8 @@ bool mayBeSameFile(const HandleIdentity& one, const HandleIdentity& other) {
         return false;
     }
     if (one.indexKnown && other.indexKnown) {
-        return one.information.dwVolumeSerialNumber == other.information.dwVolumeSerialNumber &&
-               one.information.nFileIndexHigh == other.information.nFileIndexHigh &&
-               one.information.nFileIndexLow == other.information.nFileIndexLow;
+        return one.index == other.index &&
+               (!one.volumeKnown || !other.volumeKnown || one.volume == other.volume);
     }
     if (one.finalPath.empty() || other.finalPath.empty()) {
         return true;
