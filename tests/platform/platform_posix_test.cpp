@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support/fat_volume.h"
@@ -26,6 +27,43 @@ std::string readAll(TextFile& file) {
         text.append(buffer, 0, static_cast<std::size_t>(count));
     }
     return text;
+}
+
+// Where a named output goes: the kind of place, and for a whole file the entry it replaces.
+TEST(OutputPlaces, LinksAreFollowedToTheFileTheyLeadTo) {
+    test::TemporaryDirectory directory;
+    fs::create_directory(directory / "ziel");
+    test::writeFile(directory / "ziel" / "echt.txt", "x");
+    fs::create_symlink("ziel/echt.txt", directory / "eins");
+    fs::create_symlink("eins", directory / "zwei");
+    fs::create_symlink("schleife", directory / "schleife");
+    fs::create_symlink("ziel/neu.txt", directory / "offen");
+    ASSERT_TRUE(test::makeNamedPipe(directory / "rohr"));
+    struct Case {
+        std::string name;
+        OutputKind kind;
+        std::string entry;  // wholeFile: the name in its folder
+    };
+    const std::vector<Case> cases{
+        {"zwei", OutputKind::wholeFile, "echt.txt"},
+        {"offen", OutputKind::wholeFile, "neu.txt"},
+        {"ziel/fehlt.txt", OutputKind::wholeFile, "fehlt.txt"},
+        {"schleife", OutputKind::refused, ""},
+        {"ziel", OutputKind::refused, ""},
+        {"fehlt/a.txt", OutputKind::refused, ""},
+        {"ziel/", OutputKind::refused, ""},
+        {"rohr", OutputKind::inPlace, ""},
+        {"/dev/null", OutputKind::inPlace, ""},
+    };
+    for (const Case& place : cases) {
+        SCOPED_TRACE(place.name);
+        const std::string path =
+            place.name.starts_with('/') ? place.name : (directory / place.name).string();
+        const OutputPlace found = findOutputPlace(path);
+        EXPECT_EQ(found.kind, place.kind);
+        EXPECT_EQ(found.name, place.entry);
+        EXPECT_EQ(found.folder != nullptr, place.kind == OutputKind::wholeFile);
+    }
 }
 
 TEST(RegularFileInput, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
