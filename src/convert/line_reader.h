@@ -2,19 +2,15 @@
 // the first line is read.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "convert/block_scans.h"
 #include "convert/text_encoding.h"
 #include "platform/platform.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace ryk {
 
@@ -90,40 +86,6 @@ inline Line lineEndingInLineFeed(std::string_view text) {
         return {text, LineEnd::carriageReturnLineFeed};
     }
     return {text, LineEnd::lineFeed};
-}
-
-// The first line feed of count bytes, or nullptr. Most lines are short: with SSE2 sixteen
-// bytes are looked at in a few instructions, where a call of memchr would cost more than the
-// look, and the last sixteen overlap the ones before, so that no byte outside the count is
-// read; fewer than sixteen bytes, and every count without SSE2, go to memchr.
-[[gnu::always_inline]] inline const char* findLineFeed(const char* bytes, std::size_t count) {
-#if defined(__SSE2__)
-    constexpr std::size_t blockSize = 16;
-    if (count >= blockSize) {
-        // A bit for every line feed of the sixteen bytes from at on.
-        const auto lineFeedsAt = [bytes](std::size_t at) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-            return static_cast<unsigned int>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))));
-        };
-        const auto first = [bytes](std::size_t at, unsigned int lineFeeds) {
-            return bytes + at + static_cast<unsigned int>(std::countr_zero(lineFeeds));
-        };
-        std::size_t at = 0;
-        unsigned int lineFeeds = lineFeedsAt(at);
-        while (lineFeeds == 0) {
-            at += blockSize;
-            if (at + blockSize >= count) {
-                at = count - blockSize;
-                lineFeeds = lineFeedsAt(at);
-                return lineFeeds != 0 ? first(at, lineFeeds) : nullptr;
-            }
-            lineFeeds = lineFeedsAt(at);
-        }
-        return first(at, lineFeeds);
-    }
-#endif
-    return static_cast<const char*>(std::memchr(bytes, '\n', count));
 }
 
 // Reads the next line from as many blocks as it takes, as readLine does; out of line, as it

@@ -2,8 +2,7 @@
 // instances share.
 #include "convert/line_walk.h"
 
-#include <bit>
-#include <memory>
+#include <cassert>
 
 #include "convert/replacement_walk.h"
 #include "convert/utf16_policy.h"
@@ -59,22 +58,6 @@ WalkedLine walkUtf16StepByStep(const LineWalk& walk, std::string_view line, Walk
 
 }  // namespace
 
-Piece pieceOf(std::initializer_list<std::string_view> parts) {
-    Piece piece;
-    for (const std::string_view part : parts) {
-        part.copy(piece.bytes.data() + piece.size, part.size());
-        piece.size += part.size();
-    }
-    return piece;
-}
-
-void allocateHitReports(WalkScratch& scratch, std::size_t size) {
-    // A power of two, so that lines that grow one by one allocate a few times only.
-    scratch.hitReportsSize = std::bit_ceil(size);
-    // NOLINTNEXTLINE(cppcoreguidelines-avoid-c-arrays,modernize-avoid-c-arrays)
-    scratch.hitReports = std::make_unique_for_overwrite<char[]>(scratch.hitReportsSize);
-}
-
 LineWalk lineWalkFor(TextEncoding encoding, int groupLimit, bool useEntities) {
     LineWalk walk = stepByStepWalkFor(encoding, groupLimit, useEntities);
     switch (encoding) {
@@ -100,6 +83,7 @@ LineWalk stepByStepWalkFor(TextEncoding encoding, int groupLimit, bool useEntiti
 }
 
 WalkedLine walkLine(const LineWalk& walk, std::string_view line, WalkScratch& scratch) {
+    assert(!liesInScratch(line, scratch));
     if (walk.windows1252 != nullptr) [[likely]] {
         return walkByEngine(*walk.windows1252, line, scratch);
     }

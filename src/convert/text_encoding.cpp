@@ -8,7 +8,7 @@
 #include <bit>
 #include <cstring>
 
-#include "convert/byte_words.h"
+#include "convert/block_scans.h"
 
 namespace ryk {
 
@@ -72,89 +72,6 @@ struct ScanState {
     state.highest = rule.highest;
     state.multiByte = true;
     return rule.continuations != 0;
-}
-
-// The scan takes a text in blocks of this many bytes while they hold ASCII and characters
-// of two bytes only, and the block that holds anything else byte by byte.
-constexpr std::ptrdiff_t scanBlockSize = 32;
-
-// What a block hands on to the next: 1 when it ends in a lead.
-using BlockCarry = std::uint32_t;
-
-#if !defined(__SSE2__)
-// The bytes of a word that are out of place in a text of ASCII and characters of two bytes
-// (a lead from C2 to DF, then its continuation byte), one bit each: leads of three or four
-// bytes, C0 and C1, which begin no character, and continuation bytes that do not stand
-// right behind a lead. carry is 1 when the word before ended in a lead, and becomes that of
-// this word.
-[[gnu::always_inline]] inline std::uint64_t misfitsOf(std::uint64_t word, std::uint64_t& carry) {
-    constexpr std::uint64_t bitsOneToFour = 0x1E1E1E1E1E1E1E1EU;
-    constexpr std::uint64_t noCarry = 0x7F7F7F7F7F7F7F7FU;
-    const std::uint64_t high = word & highBitOfEveryByte;
-    const std::uint64_t bitSix = (word << 1U) & highBitOfEveryByte;
-    const std::uint64_t leads = high & bitSix;
-    const std::uint64_t fromC2 = (word & bitsOneToFour) + noCarry;  // bit 7: not C0 or C1
-    const std::uint64_t misfits =
-        (leads & ((word << 2U) | ~fromC2)) | ((high & ~bitSix) ^ ((leads << 8U) | (carry << 7U)));
-    carry = leads >> 63U;
-    return misfits;
-}
-#endif
-
-// Whether the block from at on holds anything but ASCII and characters of two bytes,
-// following carry, which becomes that of the block when it does not. beyondAscii tells
-// whether the block holds a byte of 0x80 or more. Through SSE2 where the compiler offers
-// it, a bit for each of the block's bytes of 0x80 or more, of its two-byte leads and of its
-// continuation bytes, and four words otherwise.
-[[gnu::always_inline]] inline bool blockHoldsMisfits(const unsigned char* at, BlockCarry& carry,
-                                                     bool& beyondAscii) {
-#if defined(__SSE2__)
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16));
-    const auto bitsOf = [](__m128i firstBytes, __m128i secondBytes) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(firstBytes)) |
-               (static_cast<std::uint32_t>(_mm_movemask_epi8(secondBytes)) << 16U);
-    };
-    const std::uint32_t high = bitsOf(first, second);
-    beyondAscii = high != 0;
-    if ((high | carry) == 0) {
-        return false;
-    }
-    // Adding 0xBE takes the two-byte leads C2 to DF to the lowest bytes of all as signed
-    // bytes, -128 to -99; the continuation bytes 80 to BF are -128 to -65 as they are.
-    const auto twoByteLeads = [](__m128i bytes) {
-        return _mm_cmplt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(-0x42)), _mm_set1_epi8(-98));
-    };
-    const auto continuations = [](__m128i bytes) {
-        return _mm_cmplt_epi8(bytes, _mm_set1_epi8(-64));
-    };
-    const std::uint32_t leads = bitsOf(twoByteLeads(first), twoByteLeads(second));
-    const std::uint32_t followers = bitsOf(continuations(first), continuations(second));
-    // Every byte of 0x80 or more is a two-byte lead or a continuation byte, and the
-    // continuation bytes are those behind a lead.
-    if ((leads | followers) != high || followers != ((leads << 1U) | carry)) {
-        return true;
-    }
-    carry = leads >> 31U;
-    return false;
-#else
-    const std::uint64_t words[] = {wordAt(at), wordAt(at + wordSize), wordAt(at + 2 * wordSize),
-                                   wordAt(at + 3 * wordSize)};
-    beyondAscii = ((words[0] | words[1] | words[2] | words[3]) & highBitOfEveryByte) != 0;
-    if (!beyondAscii && carry == 0) {
-        return false;
-    }
-    std::uint64_t next = carry;
-    std::uint64_t misfits = 0;
-    for (const std::uint64_t word : words) {
-        misfits |= misfitsOf(word, next);
-    }
-    if (misfits != 0) {
-        return true;
-    }
-    carry = static_cast<BlockCarry>(next);
-    return false;
-#endif
 }
 
 // Passes over ASCII two blocks at a look, from a place where no character is pending, up to
@@ -360,14 +277,6 @@ namespace {
 // own. Once less than a block is left, the block is the one that ends with the text's last
 // unit, and a text shorter than a block is taken from a copy padded to one.
 
-// The code units of a block: sixteen through SSE2 where the compiler offers it, eight
-// through words otherwise.
-#if defined(__SSE2__)
-constexpr std::size_t blockUnits = 16;
-#else
-constexpr std::size_t blockUnits = 8;
-#endif
-
 // Where a conversion stands: the next byte of UTF-16 to take and the next byte to place.
 struct Utf16Conversion {
     const unsigned char* bytes;
@@ -375,76 +284,6 @@ struct Utf16Conversion {
     std::size_t index;
     char* at;
 };
-
-// A block packed: the low byte of each unit, then as many bytes again (left as set up), so
-// that a block's bytes can be copied from any unit on; and a bit for each unit below
-// U+0080, the first unit in the lowest bit.
-struct PackedBlock {
-    std::array<char, 2 * blockUnits> bytes;
-    std::uint32_t ascii;
-};
-
-#if defined(__SSE2__)
-// Eight code units as eight lanes: the low byte of each unit in the low byte of its lane,
-// and all bits set in the lanes of the units below U+0080.
-struct UnitLanes {
-    __m128i lowBytes;
-    __m128i ascii;
-};
-
-template <bool BigEndian>
-[[gnu::always_inline]] inline UnitLanes unitLanesAt(const unsigned char* units) {
-    const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-    // Read as little-endian lanes, a big-endian unit has its low byte in the lane's high byte.
-    return {BigEndian ? _mm_srli_epi16(lanes, 8) : lanes, asciiUnitLanes<BigEndian>(lanes)};
-}
-
-// Sixteen code units of two registers.
-template <bool BigEndian>
-[[gnu::always_inline]] inline void packBlock(PackedBlock& block, const unsigned char* units) {
-    const UnitLanes first = unitLanesAt<BigEndian>(units);
-    const UnitLanes second = unitLanesAt<BigEndian>(units + 16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(block.bytes.data()),
-                     _mm_packus_epi16(first.lowBytes, second.lowBytes));
-    block.ascii =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first.ascii, second.ascii)));
-}
-#else
-// Stores the eight bytes of a word at at, its lowest bits first, as wordAt reads them.
-inline void storeWord(char* at, std::uint64_t word) {
-    for (std::size_t byte = 0; byte < wordSize; ++byte, word >>= 8U) {
-        at[byte] = static_cast<char>(word & 0xFFU);
-    }
-}
-
-// The low byte of each of the four code units of a word, in the word's low four bytes.
-template <bool BigEndian>
-std::uint64_t lowBytesOfUnits(std::uint64_t word) {
-    constexpr std::uint64_t lowByteOfEveryPair = 0x00FF00FF00FF00FFU;
-    std::uint64_t units = (BigEndian ? word >> 8U : word) & lowByteOfEveryPair;
-    units = (units | (units >> 8U)) & 0x0000FFFF0000FFFFU;
-    return (units | (units >> 16U)) & 0xFFFFFFFFU;
-}
-
-// A bit for each of the four code units of a word that is ASCII.
-template <bool BigEndian>
-std::uint32_t asciiUnitsOf(std::uint64_t word) {
-    // The top bit of each unit beyond ASCII as the low bit of the unit.
-    const std::uint64_t tops = topBitsOfNonAsciiUnits<BigEndian>(word) >> 15U;
-    const std::uint64_t nonAscii = (tops | (tops >> 15U) | (tops >> 30U) | (tops >> 45U)) & 0xFU;
-    return static_cast<std::uint32_t>(nonAscii ^ 0xFU);
-}
-
-// Eight code units of two words.
-template <bool BigEndian>
-void packBlock(PackedBlock& block, const unsigned char* units) {
-    const std::uint64_t first = wordAt(units);
-    const std::uint64_t second = wordAt(units + wordSize);
-    storeWord(block.bytes.data(),
-              lowBytesOfUnits<BigEndian>(first) | (lowBytesOfUnits<BigEndian>(second) << 32U));
-    block.ascii = asciiUnitsOf<BigEndian>(first) | (asciiUnitsOf<BigEndian>(second) << 4U);
-}
-#endif
 
 // Stores a form as four bytes, so that the copy is one move, and steps over its own. The
 // room behind the output holds the spare bytes.
@@ -496,7 +335,7 @@ template <bool BigEndian, Utf16Misfits Misfits>
     const std::size_t done = (conversion.index - first) / 2;
     const auto ascii =
         static_cast<std::size_t>(std::countr_one((block.ascii & ((1U << end) - 1)) >> done));
-    std::memcpy(conversion.at, block.bytes.data() + done, blockUnits);
+    std::memcpy(conversion.at, block.bytes.data() + done, packedBlockUnits);
     conversion.at += ascii;
     conversion.index += 2 * ascii;
     if (done + ascii != end) {
@@ -508,24 +347,24 @@ template <bool BigEndian, Utf16Misfits Misfits>
 template <bool BigEndian, Utf16Misfits Misfits>
 char* placeUtf16AsUtf8In(char* at,  // NOLINT(readability-non-const-parameter)
                          std::string_view utf16) {
-    static_assert(3 + blockUnits <= utf8RoomOfUtf16(0), "the room holds a block stored whole");
+    static_assert(3 + packedBlockUnits <= utf8RoomOfUtf16(0), "the room holds a block stored whole");
     constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
     const std::size_t units = utf16.size() / 2;
     Utf16Conversion conversion{reinterpret_cast<const unsigned char*>(utf16.data()), utf16.size(),
                                0, at};
     const std::size_t unitBytes = 2 * units;
-    if (units >= blockUnits) {
-        const std::size_t lastBlock = unitBytes - 2 * blockUnits;
+    if (units >= packedBlockUnits) {
+        const std::size_t lastBlock = unitBytes - 2 * packedBlockUnits;
         while (conversion.index <= lastBlock) {
             convertRunOfBlock<BigEndian, Misfits>(conversion, conversion.bytes + conversion.index,
-                                                  conversion.index, blockUnits);
+                                                  conversion.index, packedBlockUnits);
         }
         while (conversion.index != unitBytes) {
             convertRunOfBlock<BigEndian, Misfits>(conversion, conversion.bytes + lastBlock,
-                                                  lastBlock, blockUnits);
+                                                  lastBlock, packedBlockUnits);
         }
     } else {
-        std::array<unsigned char, 2 * blockUnits> padded{};
+        std::array<unsigned char, 2 * packedBlockUnits> padded{};
         std::memcpy(padded.data(), conversion.bytes, unitBytes);
         while (conversion.index != unitBytes) {
             convertRunOfBlock<BigEndian, Misfits>(conversion, padded.data(), 0, units);

@@ -18,10 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/byte_words.h"
+#include "convert/block_scans.h"
 #include "convert/replacement_table.h"
 #include "convert/text_encoding.h"
-#include "convert/utf8_policy.h"
 #include "convert/walk_engine.h"
 
 namespace ryk {
@@ -148,30 +147,11 @@ struct Utf16Policy {
         }
     }
 
-    // The first byte of every code unit of U+0080 or more.
-    struct NonAsciiUnits {
-        static std::uint32_t blockMarks(const unsigned char* bytes) {
-#if defined(__SSE2__)
-            const __m128i ascii =
-                asciiUnitLanes<BigEndian>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
-            constexpr std::uint32_t firstByteOfEveryUnit = 0x5555;
-            return ~static_cast<std::uint32_t>(_mm_movemask_epi8(ascii)) & firstByteOfEveryUnit;
-#else
-            return blockMarksOfWords<NonAsciiUnits>(bytes);
-#endif
-        }
-
-        // Bit 7 of the first byte of every unit of the word that is U+0080 or more.
-        static std::uint64_t wordMarks(std::uint64_t word) {
-            return topBitsOfNonAsciiUnits<BigEndian>(word) >> 8U;
-        }
-    };
-
     // The code units, an odd last byte left out.
     template <typename Take>
     [[gnu::always_inline]] static void forEachHit(const Index& index, LineCursor& cursor,
                                                   Take&& take) {
-        forEachMarkedByte<NonAsciiUnits>(
+        forEachMarkedByte<NonAsciiUnits<BigEndian>>(
             cursor.in, cursor.size - cursor.size % unitSize,
             cursor.readable, [&](std::size_t at) __attribute__((always_inline)) {
                 takeUnit(index, cursor, at, take);

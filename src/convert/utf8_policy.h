@@ -20,15 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/byte_words.h"
+#include "convert/block_scans.h"
 #include "convert/replacement_table.h"
 #include "convert/text_encoding.h"
 #include "convert/walk_engine.h"
 
 namespace ryk {
-
-inline constexpr std::size_t precomposedForm = 0;
-inline constexpr std::size_t decomposedForm = 1;
 
 // The continuation bytes that follow each byte that begins a character of two or more.
 inline constexpr std::array<std::uint8_t, 256> continuationsAfterLead = [] {
@@ -38,19 +35,6 @@ inline constexpr std::array<std::uint8_t, 256> continuationsAfterLead = [] {
     }
     return continuations;
 }();
-
-// What the first two bytes of a character lead to.
-enum class LeadKind : std::uint8_t {
-    none,
-    source,     // a character of two bytes that is a group's source: place is the group's
-    mark,       // a mark of two bytes of decomposed letters: place is the mark's
-    character,  // a longer character, or one of them: place is that of the first of them
-};
-
-struct LeadEntry {
-    LeadKind kind = LeadKind::none;
-    std::uint8_t place = 0;
-};
 
 struct Utf8Policy {
     static constexpr TextEncoding encoding = TextEncoding::utf8;
@@ -256,28 +240,12 @@ struct Utf8Policy {
         }
     }
 
-    // The bytes that begin a character of two or more: 0x80 or more with the next bit set.
-    struct Leads {
-        static std::uint32_t blockMarks(const unsigned char* bytes) {
-#if defined(__SSE2__)
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-            return static_cast<std::uint32_t>(_mm_movemask_epi8(block) &
-                                              _mm_movemask_epi8(_mm_add_epi8(block, block)));
-#else
-            return blockMarksOfWords<Leads>(bytes);
-#endif
-        }
-        static std::uint64_t wordMarks(std::uint64_t word) {
-            return word & (word << 1U) & highBitOfEveryByte;
-        }
-    };
-
     // The line's last byte begins no character: its leads are those of the bytes before it.
     template <typename Take>
     [[gnu::always_inline]] static void forEachHit(const Index& index, LineCursor& cursor,
                                                   Take&& take) {
         if (cursor.size > 1) {
-            forEachMarkedByte<Leads>(
+            forEachMarkedByte<Utf8Leads>(
                 cursor.in, cursor.size - 1,
                 cursor.readable, [&](std::size_t at) __attribute__((always_inline)) {
                     takeLead(index, cursor, at, take);

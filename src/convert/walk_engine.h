@@ -1,56 +1,51 @@
 // The engine of the replacement walk, one for every encoding; private to src/convert/.
 //
-// The walk step by step (replacement_walk.h) searches each source of each group in turn in
-// the line as the sources before it rewrote it. The engine gets the same bytes from one
-// look at the line as read, for the tables where that is possible: every group's sources
-// are one source entry (or that entry repeated), no target of an earlier group holds a
-// later source, and the encoding policy can find each source's forms in the line as read.
-// Each group then finds exactly the occurrences of its forms in the line as read, in
-// order, and the position of a hit in the line as its group sees it is its character index
-// plus what the earlier hits of its own group and of the earlier groups have added. The
-// engine keeps, for every group, how much it has grown the line so far as each group sees
-// it (the growth lanes: a hit grows the line for its own group and the later ones, not yet
-// for the earlier ones), so that one pass finds every hit's position.
-//
-// Most lines of a text hold no source at all: a word list, a letter, a manual page. The
-// policy tells such a line from one look at its bytes, sixteen at a time (byte_words.h), and
-// the engine passes it on as it is, with a report of one copy: the backspaces of all its
-// groups, which find nothing.
-//
-// A line of at most onePassLineLimit bytes is walked in one pass that builds the rewritten
-// line and writes the report of each hit as it is found, into a part of the scratch of its
-// own group (the group's hit reports: the report lists a group's hits in the order of the
-// line, as the pass finds them), and keeps a bit for every group that found something; the
-// line's report is then one copy of each such group's hit reports, and between them the
-// backspaces of the groups passed, as one run of them counted from the number of source
-// entries before each group, each run one addition.
-// Every piece of a hit's report (its opening "\n- an Position " and its " [source ->
-// target], ") and every target is formatted once per walk and placed as whole register
-// copies; only a hit's position is formatted per hit, and a position below 1000 is one
-// entry of a table of digits (placeCount). A longer line, whose hit reports would take too
-// much room, is walked in a pass that counts the hits and sizes the rewritten line, one that
-// builds it, and when the report is written one pass per group that reports that group's
-// hits: nothing is held but the line as read and its rewritten form.
-// The passes and the reports of the lines with hits are out of line, each of its own, so
-// that the common case is handed on without setting up their frames; the converter's loop
-// over a text's lines is made for the engine of the text's encoding (line_walkers.h), so
-// that the common case is inlined there.
-//
-// What differs between encodings is a policy (EncodingPolicy below): its table and what the
-// report shows of it (a UTF-16 text's report is UTF-8), how many forms a source has, which
-// groups' sources it can find, how it tells a line that holds none, which bytes of a line may
-// begin a hit (a mark that byte_words.h's forEachMarkedByte looks for sixteen bytes at a
-// time) and what hit begins there, and how it counts characters. The engine is prepared
-// once for every group limit and kind of target, when first asked for.
+// 1. It writes what the walk step by step writes (replacement_walk.h), which searches each
+//    source of each group in turn in the line as the groups before rewrote it, from one look
+//    at the line as read. It takes a table where that gives the same bytes: every group's
+//    sources are one source entry (or that entry repeated), no target of an earlier group
+//    holds a later source, and the encoding's policy finds each source's forms in the line as
+//    read. Each group then finds exactly the occurrences of its forms there, in order.
+// 2. A hit's position in the line as its group sees it is its character index plus what the
+//    earlier hits of its own group and of the earlier groups have added. The growth lanes
+//    keep that for every group at once: a hit grows the line for its own group and the later
+//    ones, not for the earlier ones, which ran before it. One pass finds every position.
+//    "Größe" under the limit 7 with plain targets: ö (group 4) stands at character 2, ß
+//    (group 7) at character 3, and every lane starts at 1, as positions count from 1. ö is
+//    at 2 + 1 = 3; "oe" grows the line by one for groups 4 to 7, whose lanes become 2. ß is
+//    at 3 + 2 = 5, where group 7 finds it in "Groeße". The line becomes "Groesze".
+// 3. Most lines of a text hold no source at all: a word list, a letter, a manual page. The
+//    policy tells such a line from one look at its bytes, a block at a time (block_scans.h),
+//    and the engine passes it on as it is, with a report of one copy: the backspaces of all
+//    its groups, which find nothing.
+// 4. A line of at most onePassLineLimit bytes is walked in one pass over a copy with room
+//    behind it. The pass builds the rewritten line and writes each hit's report as it finds
+//    it into its group's part of the scratch (a group lists its hits in the order of the
+//    line), and keeps a bit for every group that found something. The line's report is one
+//    copy of each such part, with the backspaces of the groups between as one run, each run
+//    one addition. The pieces of a hit's report ("\n- an Position " and " [source -> target],
+//    ") and every target are formatted once per walk and placed as whole register copies;
+//    only the position is formatted per hit, below 1000 from a table of digits (placeCount).
+// 5. A longer line, whose hit reports would take too much room, is walked in passes over the
+//    line as read: one counts the hits and sizes the rewritten line, one builds it, and the
+//    report takes one pass per group that has hits. Nothing is held but the line and its
+//    rewritten form.
+// 6. The passes and the reports of lines with hits are out of line, so that the common case
+//    is handed on without setting up their frames; the converter's loop over a text's lines
+//    is made for the engine of the text's encoding (line_walkers.h), which inlines it there.
+// 7. What differs between encodings is a policy (EncodingPolicy below). The engine is
+//    prepared once for every group limit and kind of target, when first asked for.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -126,6 +121,7 @@ static_assert(backspaceRowSize + registerCopySize + numberRoom + Piece::capacity
 
 // Places count backspaces, at most a row of them, and returns their end.
 [[gnu::always_inline]] inline char* placeBackspaces(char* at, std::size_t count) {
+    assert(count <= backspaceRowSize);
     std::memcpy(at, backspaceRow.data(), shortBackspaceRun);
     if (count > shortBackspaceRun) [[unlikely]] {
         std::memcpy(at, backspaceRow.data(), backspaceRowSize);
@@ -162,6 +158,22 @@ inline constexpr std::size_t allLanes = largestGroupCount + 1;
 // decomposed; an empty form is none.
 inline constexpr std::size_t largestFormCount = 2;
 using SourceForms = std::array<std::string_view, largestFormCount>;
+inline constexpr std::size_t precomposedForm = 0;
+inline constexpr std::size_t decomposedForm = 1;
+
+// What a policy's index holds for the first bytes of a character: of a character of UTF-8
+// by its first two bytes, of a code unit of UTF-16 by the unit.
+enum class LeadKind : std::uint8_t {
+    none,
+    source,     // a character whose first bytes are all of it, a group's source: place is the group's
+    mark,       // such a character, a mark of decomposed letters: place is the mark's
+    character,  // a longer character, or one of them: place is that of the first of them
+};
+
+struct LeadEntry {
+    LeadKind kind = LeadKind::none;
+    std::uint8_t place = 0;
+};
 
 // A place among the groups, the marks or the characters of a walk, or none, in a byte.
 struct MaybePlace {
@@ -200,34 +212,38 @@ struct HitTaker {
     void operator()(LineCursor& /*cursor*/, const LineHit& /*hit*/) const {}
 };
 
-// What the engine needs of an encoding: the encoding, its table, the table at whose places
-// the report finds what it shows of the entries and the encoding the report is in (the
-// encoding's own, but UTF-8 for UTF-16), how many forms a source has (one, or two for a
-// letter precomposed and decomposed), the room a target takes in the rewritten line (its
-// longest, in whole register copies). Index is what finds the sources' forms in a line,
-// built group by group: takeGroup adds the forms of the group at place (the targets of the
-// earlier groups given) or tells that the engine cannot take the group; finishIndex ends
-// the building, false when the engine cannot take the table. forEachHit hands every hit of
-// the line at cursor (its in and size set) to take, in the order of the line, and counts on
-// the way what charactersOf needs to give the line's characters. holdsNoSource tells, from
-// a look at the line's bytes a block at a time, that a line surely holds no source and that
-// each of its bytes is a character.
+// What the engine needs of an encoding.
 template <typename Policy>
 concept EncodingPolicy = requires(typename Policy::Index& index,
                                   const typename Policy::Index& found, const SourceForms& forms,
                                   std::size_t place,
                                   std::span<const std::string_view> earlierTargets,
                                   LineCursor& cursor, const LineCursor& passed, HitTaker take) {
+    // The encoding whose texts it walks, and its table.
     requires std::same_as<decltype(Policy::encoding), const TextEncoding>;
     requires std::same_as<decltype(Policy::table), const ReplacementTableArray&>;
+    // The table at whose places the report finds what it shows of the entries, and the
+    // encoding the report is in: the encoding's own, but UTF-8 for UTF-16.
     requires std::same_as<decltype(Policy::reportTable), const ReplacementTableArray&>;
     requires std::same_as<decltype(Policy::reportEncoding), const TextEncoding>;
+    // How many forms a source has: one, or two for a letter precomposed and decomposed.
     requires Policy::formCount >= 1 && Policy::formCount <= largestFormCount;
+    // The room a target takes in the rewritten line: its longest, in whole register copies.
     requires Policy::targetRoom % registerCopySize == 0;
+    // Index finds the sources' forms in a line and is built group by group: takeGroup adds
+    // the forms of the group at place, given the targets of the earlier groups, or tells
+    // that the engine cannot take the group.
     { Policy::takeGroup(index, forms, place, earlierTargets) } -> std::same_as<bool>;
+    // Ends the building: false when the engine cannot take the table.
     { Policy::finishIndex(index) } -> std::same_as<bool>;
+    // Hands every hit of the line at cursor (its in, size and readable set) to take, in the
+    // order of the line, and counts on the way what charactersOf needs.
     { Policy::forEachHit(found, cursor, take) } -> std::same_as<void>;
+    // The characters of the line that a pass of forEachHit has passed, as the report counts
+    // them.
     { Policy::charactersOf(passed) } -> std::same_as<std::size_t>;
+    // From a look at the line's bytes a block at a time: true only when the line surely
+    // holds no source and each of its bytes is a character.
     { Policy::holdsNoSource(found, std::string_view{}) } -> std::same_as<bool>;
 };
 
@@ -375,6 +391,8 @@ template <EncodingPolicy Policy>
 // short stretch goes as one register copy: the line walked in one pass and the rewritten
 // line have room behind them.
 [[gnu::always_inline]] inline void copyStretch(LineCursor& cursor, std::size_t index) {
+    assert(cursor.copied <= index && index <= cursor.size);
+    assert(cursor.copied + registerCopySize <= cursor.readable);
     const std::size_t count = index - cursor.copied;
     if (count <= registerCopySize) [[likely]] {
         std::memcpy(cursor.out, cursor.in + cursor.copied, registerCopySize);
@@ -640,6 +658,20 @@ template <EncodingPolicy Policy>
 
 // ---- The engine's entries -----------------------------------------------------------
 
+// Whether text lies in room, in part or whole.
+inline bool liesIn(std::string_view text, const std::string& room) {
+    const std::less<> before;
+    return !text.empty() && before(text.data(), room.data() + room.size()) &&
+           before(room.data(), text.data() + text.size());
+}
+
+// A line the walk is given must not lie in the scratch, which the walk rewrites.
+inline bool liesInScratch(std::string_view line, const WalkScratch& scratch) {
+    return liesIn(line, scratch.line) || liesIn(line, scratch.lineCopy) ||
+           liesIn(line, scratch.spare) || liesIn(line, scratch.report) ||
+           liesIn(line, scratch.utf8Line) || liesIn(line, scratch.utf16Line);
+}
+
 // The engine's walk for groupLimit and kind, or none where the engine does not take them.
 template <EncodingPolicy Policy>
 const PreparedWalk<Policy>* engineWalkFor(int groupLimit, TargetKind kind) {
@@ -652,6 +684,7 @@ const PreparedWalk<Policy>* engineWalkFor(int groupLimit, TargetKind kind) {
 template <EncodingPolicy Policy>
 [[gnu::always_inline]] inline WalkedLine walkByEngine(const PreparedWalk<Policy>& walk,
                                                       std::string_view line, WalkScratch& scratch) {
+    assert(!liesInScratch(line, scratch));
     if (Policy::holdsNoSource(walk.index, line)) {
         scratch.groupsHit = 0;
         return {line, line.size()};

@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "convert/byte_words.h"
+#include "convert/block_scans.h"
 #include "convert/replacement_table.h"
 #include "convert/text_encoding.h"
 #include "convert/walk_engine.h"
