@@ -59,8 +59,9 @@ void walkIntoDiscard(benchmark::State& state, const std::string& original, bool 
     DiscardingBuffer discard;
     std::ostream sink(&discard);
     ryk::Console console{sink, sink};
-    const ryk::LineWalk walk =
-        ryk::lineWalkFor(ryk::TextEncoding::windows1252, groupLimit, useEntities);
+    const ryk::LineWalk walk = ryk::lineWalkFor(
+        ryk::TextEncoding::windows1252,
+        {groupLimit, useEntities ? ryk::TargetKind::entity : ryk::TargetKind::plain});
     ryk::WalkScratch scratch;
     for (auto _ : state) {
         const std::string_view line = ryk::walkLine(walk, original, scratch).text;
@@ -75,8 +76,9 @@ void walkIntoDiscard(benchmark::State& state, const std::string& original, bool 
 void walkIntoStringStream(benchmark::State& state, const std::string& original, bool useEntities) {
     std::ostringstream report;
     ryk::Console console{report, report};
-    const ryk::LineWalk walk =
-        ryk::lineWalkFor(ryk::TextEncoding::windows1252, groupLimit, useEntities);
+    const ryk::LineWalk walk = ryk::lineWalkFor(
+        ryk::TextEncoding::windows1252,
+        {groupLimit, useEntities ? ryk::TargetKind::entity : ryk::TargetKind::plain});
     ryk::WalkScratch scratch;
     for (auto _ : state) {
         const std::string_view line = ryk::walkLine(walk, original, scratch).text;

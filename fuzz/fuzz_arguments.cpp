@@ -372,7 +372,7 @@ void checkOptions(const ryk::RunOptions& options, const std::vector<std::string>
     ryk::RunOptions expected = ryk::startOptions();
     for (const std::string& argument : switchesOf(arguments)) {
         if (argument[1] == 'e') {
-            expected.useEntities = true;
+            expected.conversion.target = ryk::TargetKind::entity;
         } else if (argument[1] == 'd') {
             expected.directoryMode = true;
             if (argument.size() > 2 && argument[2] == ':') {
@@ -380,8 +380,8 @@ void checkOptions(const ryk::RunOptions& options, const std::vector<std::string>
             }
         }
     }
-    ryk::fuzz::expect(options.groupLimit == groupLimit, "group limit changed");
-    ryk::fuzz::expect(options.useEntities == expected.useEntities, "entities option");
+    ryk::fuzz::expect(options.conversion.groupLimit == groupLimit, "group limit changed");
+    ryk::fuzz::expect(options.conversion.target == expected.conversion.target, "entities option");
     ryk::fuzz::expect(options.directoryMode == expected.directoryMode, "directory mode option");
     ryk::fuzz::expectEqual(options.targetDirectory, expected.targetDirectory, "target directory");
 }

@@ -29,6 +29,7 @@
 #include "convert/text_encoding.h"
 #include "expect.h"
 #include "reference_walk.h"
+#include "support/conversion_options.h"
 #include "support/failing_files.h"
 #include "support/plain_utf8.h"
 
@@ -234,7 +235,8 @@ ryk::ConversionResult convertInFolder(ryk::Console& console, bool useEntities,
     const ryk::FileOpeners openers{
         files.input, [&] { return ryk::platform::openEntryForReading(*folder, "in.TXT"); },
         files.output, [&] { return ryk::platform::createEntry(*folder, "out.TXT"); }};
-    return ryk::convertFile(console, groupLimit, useEntities, openers, operations);
+    return ryk::convertFile(console, ryk::test::optionsWith(groupLimit, useEntities), openers,
+                            operations);
 }
 
 // What one input asks for.
@@ -339,7 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ryk::ConversionResult result =
         fuzzed.openedInAFolder
             ? convertInFolder(captured.console, fuzzed.useEntities, files, operations)
-            : ryk::convertFile(captured.console, groupLimit, fuzzed.useEntities, files.input,
+            : ryk::convertFile(captured.console,
+                               ryk::test::optionsWith(groupLimit, fuzzed.useEntities), files.input,
                                files.output, operations);
 
     std::string errors;

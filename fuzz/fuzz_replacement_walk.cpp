@@ -11,6 +11,7 @@
 #include "convert/line_walk.h"
 #include "expect.h"
 #include "reference_walk.h"
+#include "support/conversion_options.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // not matter.
     static ryk::WalkScratch scratch;
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    const ryk::LineWalk walk =
-        ryk::lineWalkFor(ryk::TextEncoding::windows1252, groupLimit, useEntities);
+    const ryk::LineWalk walk = ryk::lineWalkFor(ryk::TextEncoding::windows1252,
+                                                ryk::test::optionsWith(groupLimit, useEntities));
     const ryk::WalkedLine walked = ryk::walkLine(walk, line, scratch);
     const std::string rewritten(walked.text);
     ryk::reportHits(captured.console, walk, line, scratch);

@@ -25,6 +25,7 @@
 #include "convert/text_encoding.h"
 #include "expect.h"
 #include "reference_walk.h"
+#include "support/conversion_options.h"
 #include "support/plain_utf16.h"
 #include "support/plain_utf8.h"
 
@@ -127,7 +128,8 @@ Walked walk(const std::string& line, ryk::TextEncoding encoding, int groupLimit,
     // not matter.
     static ryk::WalkScratch scratch;
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    const ryk::LineWalk lineWalk = ryk::lineWalkFor(encoding, groupLimit, useEntities);
+    const ryk::LineWalk lineWalk =
+        ryk::lineWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities));
     const ryk::WalkedLine walked = ryk::walkLine(lineWalk, line, scratch);
     Walked result{std::string(walked.text), walked.characters, {}};
     ryk::reportHits(captured.console, lineWalk, line, scratch);

@@ -7,6 +7,7 @@
 #include "convert/replacement_table.h"
 #include "convert/replacement_walk.h"
 #include "convert/text_encoding.h"
+#include "support/conversion_options.h"
 
 namespace ryk::fuzz {
 
@@ -18,8 +19,7 @@ inline std::string walkInPlace(std::string& line, int groupLimit, bool useEntiti
     std::string rewritten;
     std::string spare;
     std::string report;
-    line = std::string(walkStepByStep(line, table, groupLimit,
-                                      useEntities ? TargetKind::entity : TargetKind::plain,
+    line = std::string(walkStepByStep(line, table, test::optionsWith(groupLimit, useEntities),
                                       encoding, rewritten, spare, report));
     return report;
 }

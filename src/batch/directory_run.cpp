@@ -21,8 +21,7 @@ struct Run {
     Console& console;
     const platform::Folder& folder;
     const std::string& directory;  // as the messages show it
-    int groupLimit = 0;
-    bool useEntities = false;
+    ConversionOptions options;
     const platform::FileOperations& operations;
     ScratchNumbers numbers{};
 };
@@ -221,8 +220,7 @@ bool convertEntry(Run& run, const std::string& entryName) {
     // The text keeps its name until the whole rewritten text stands beside it, so a stop or a
     // failure at any moment leaves it where it was. Only a regular file is read.
     Conversion conversion;
-    if (convertFile(run.console, run.groupLimit, run.useEntities,
-                    openersOf(run, entryName, backupName, conversion)) !=
+    if (convertFile(run.console, run.options, openersOf(run, entryName, backupName, conversion)) !=
         ConversionResult::completed) {
         giveUp(run, entryName, conversion.outputName, Outcome::conversionFailed);
         return false;
@@ -237,8 +235,9 @@ bool convertEntry(Run& run, const std::string& entryName) {
 
 }  // namespace
 
-bool convertDirectory(Console& console, const std::string& targetDirectory, int groupLimit,
-                      bool useEntities, const platform::FileOperations& operations) {
+bool convertDirectory(Console& console, const std::string& targetDirectory,
+                      const ConversionOptions& options,
+                      const platform::FileOperations& operations) {
     // Resolved and opened once: the listings, the backups and the conversions all act on the
     // directory that was there at the start, also when it was given relative to where we
     // started or is renamed or replaced during the run.
@@ -258,7 +257,7 @@ bool convertDirectory(Console& console, const std::string& targetDirectory, int 
     if (!listing) {
         return false;
     }
-    Run run{console, *folder, directory, groupLimit, useEntities, operations};
+    Run run{console, *folder, directory, options, operations};
     std::string entryName;
     while (nextEntry(console, *listing, entryName)) {
         if (suffixOf(entryName) == ".TXT" && !convertEntry(run, entryName)) {

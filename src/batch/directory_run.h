@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "convert/conversion_options.h"
 #include "platform/platform.h"
 
 namespace ryk {
@@ -17,7 +18,8 @@ namespace ryk {
 // every entry on the console. Leaves the target directory as the current directory. Returns
 // whether the whole run succeeded: the folder opened, listed and entered, every step of the
 // cascade taken and every .TXT entry converted and put in place.
-bool convertDirectory(Console& console, const std::string& targetDirectory, int groupLimit,
-                      bool useEntities, const platform::FileOperations& operations = {});
+bool convertDirectory(Console& console, const std::string& targetDirectory,
+                      const ConversionOptions& options,
+                      const platform::FileOperations& operations = {});
 
 }  // namespace ryk

@@ -431,8 +431,8 @@ void convertLineKeepingMisfits(Console& console, Conversion& conversion, const L
 // could be UTF-8. Its lines of ASCII alone come out alike in either encoding and are
 // converted as Windows-1252; the first character beyond ASCII decides the encoding of its
 // line and of all that follow.
-LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion, int groupLimit,
-                                     bool useEntities) {
+LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion,
+                                     const ConversionOptions& options) {
     presentReportOf(console, TextEncoding::windows1252);
     std::optional<TextEncoding> decided;
     LineEnd end = LineEnd::lineFeed;
@@ -440,7 +440,7 @@ LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion, i
         end = readAndConvertLine(conversion, [&](const Line& line) {
             decided = encodingOfFirstCharacterBeyondAscii(line.text);
             if (decided) {
-                conversion.walk = lineWalkFor(*decided, groupLimit, useEntities);
+                conversion.walk = lineWalkFor(*decided, options);
                 presentReportOf(console, decided);
             }
             if (decided == TextEncoding::utf8) {
@@ -474,15 +474,15 @@ struct LinesConverted {
 // is left to its first character beyond ASCII: ends at a read error before the first line
 // when the input could not be read from its start again (no encoding).
 LinesConverted convertLines(Console& console, LineReader reader, const DecidedEncoding& decision,
-                            platform::TextFile& output, int groupLimit, bool useEntities,
+                            platform::TextFile& output, const ConversionOptions& options,
                             const platform::TextFileOperations& operations) {
     Conversion conversion{std::move(reader), {output, operations}};
     LineEnd end = LineEnd::readError;
     if (const std::optional<TextEncoding> encoding = decision.encoding) {
         writeLineEndsIn(conversion.converted, *encoding);
-        conversion.walk = lineWalkFor(*encoding, groupLimit, useEntities);
+        conversion.walk = lineWalkFor(*encoding, options);
         end = decision.byFirstCharacterBeyondAscii
-                  ? convertLinesByFirstCharacter(console, conversion, groupLimit, useEntities)
+                  ? convertLinesByFirstCharacter(console, conversion, options)
                   : convertLinesOf(*encoding, console, conversion);
     }
     drain(conversion.converted.pending, toFile(conversion.converted));
@@ -536,7 +536,7 @@ struct OpenOutput {
     platform::Durability durability = platform::Durability::cached;
 };
 
-ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEntities,
+ConversionResult convertOpenFiles(Console& console, const ConversionOptions& options,
                                   DecidedInput input, const std::string& inputPath,
                                   OpenOutput output,
                                   const platform::TextFileOperations& operations) {
@@ -544,7 +544,7 @@ ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEnti
     endLine(console);
 
     const LinesConverted lines = convertLines(console, std::move(input.reader), input.decision,
-                                              *output.file, groupLimit, useEntities, operations);
+                                              *output.file, options, operations);
     const bool written =
         platform::closeAfterWriting(output.file, output.durability) && lines.allWritten;
     input.file.reset();
@@ -559,13 +559,13 @@ ConversionResult convertOpenFiles(Console& console, int groupLimit, bool useEnti
 }
 
 // A named output that could not take its name is reported as one not written whole.
-ConversionResult convertIntoNamedOutput(Console& console, int groupLimit, bool useEntities,
+ConversionResult convertIntoNamedOutput(Console& console, const ConversionOptions& options,
                                         DecidedInput input, const std::string& inputPath,
                                         NamedOutput named, const std::string& outputPath,
                                         const platform::TextFileOperations& operations) {
     const platform::Durability durability = durabilityOf(named);
     const ConversionResult converted =
-        convertOpenFiles(console, groupLimit, useEntities, std::move(input), inputPath,
+        convertOpenFiles(console, options, std::move(input), inputPath,
                          {std::move(named.file), outputPath, durability}, operations);
     const bool complete = converted == ConversionResult::completed;
     if (finishNamedOutput(named, complete) || !complete) {
@@ -577,14 +577,13 @@ ConversionResult convertIntoNamedOutput(Console& console, int groupLimit, bool u
 
 }  // namespace
 
-ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+ConversionResult convertFile(Console& console, const ConversionOptions& options,
                              const std::string& inputPath, const std::string& outputPath,
                              const platform::TextFileOperations& operations) {
-    return convertFile(console, groupLimit, useEntities, SingleFile{inputPath},
-                       SingleFile{outputPath}, operations);
+    return convertFile(console, options, SingleFile{inputPath}, SingleFile{outputPath}, operations);
 }
 
-ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+ConversionResult convertFile(Console& console, const ConversionOptions& options,
                              const SingleFile& input, const SingleFile& output,
                              const platform::TextFileOperations& operations) {
     const std::string inputName = nameOf(input, standardInputName);
@@ -602,7 +601,7 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
         if (!outputFile) {
             return ConversionResult::notOpened;
         }
-        return convertOpenFiles(console, groupLimit, useEntities, std::move(decided), inputName,
+        return convertOpenFiles(console, options, std::move(decided), inputName,
                                 {std::move(outputFile), std::string(standardOutputName)},
                                 operations);
     }
@@ -610,11 +609,11 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
     if (!named.file) {
         return ConversionResult::notOpened;
     }
-    return convertIntoNamedOutput(console, groupLimit, useEntities, std::move(decided), inputName,
-                                  std::move(named), output.path, operations);
+    return convertIntoNamedOutput(console, options, std::move(decided), inputName, std::move(named),
+                                  output.path, operations);
 }
 
-ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+ConversionResult convertFile(Console& console, const ConversionOptions& options,
                              const FileOpeners& files,
                              const platform::TextFileOperations& operations) {
     platform::TextFileHandle input =
@@ -632,7 +631,7 @@ ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
         return ConversionResult::notOpened;
     }
     // The caller gives the output a name: its text must be on the disk first.
-    return convertOpenFiles(console, groupLimit, useEntities, std::move(decided), files.inputPath,
+    return convertOpenFiles(console, options, std::move(decided), files.inputPath,
                             {std::move(output), files.outputPath, platform::Durability::onDisk},
                             operations);
 }

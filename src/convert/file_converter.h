@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "convert/conversion_options.h"
 #include "platform/platform.h"
 
 namespace ryk {
@@ -39,23 +40,23 @@ struct SingleFile {
 // which takes that file's place only once the whole text is written and on the disk
 // (openNamedOutput), or, where outputPath is no regular file (a named pipe, a device), to it
 // in place as the lines come. Only groups whose
-// number is at most groupLimit are applied; useEntities selects the HTML entities instead
-// of the plain transliterations. An output that is the input itself, under its own name or
-// through a link, is refused before it is opened, so the input is never truncated; so is a
+// number is at most the options' group limit are applied, with the options' target: the
+// plain transliterations or the HTML entities. An output that is the input itself, under its own
+// name or through a link, is refused before it is opened, so the input is never truncated; so is a
 // UTF-32 input, which is not converted. An input or output that is the process's standard
 // output or standard error is refused too, so the report is never converted nor mixed into
 // the text. Every failure is reported on the console; the result tells the caller how far
 // the conversion came. The console output starts with a line feed and never ends with one,
 // so the caller's next output continues its last line. The files are read and written with
 // operations; a write that fails ends the writing, not the reading.
-[[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+[[nodiscard]] ConversionResult convertFile(Console& console, const ConversionOptions& options,
                                            const std::string& inputPath,
                                            const std::string& outputPath,
                                            const platform::TextFileOperations& operations = {});
 
 // The same conversion of a file or standard input into a file or standard output, each
 // refused as above; standard output as the output only when the input is standard output.
-[[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+[[nodiscard]] ConversionResult convertFile(Console& console, const ConversionOptions& options,
                                            const SingleFile& input, const SingleFile& output,
                                            const platform::TextFileOperations& operations = {});
 
@@ -73,7 +74,7 @@ struct FileOpeners {
 // that is standard output or error is refused alike. The output is closed at the end and
 // left as it is, whatever the result: what becomes of it is the caller's to decide. Its text
 // is on the disk when it is closed, so that the caller may give it a name.
-[[nodiscard]] ConversionResult convertFile(Console& console, int groupLimit, bool useEntities,
+[[nodiscard]] ConversionResult convertFile(Console& console, const ConversionOptions& options,
                                            const FileOpeners& files,
                                            const platform::TextFileOperations& operations = {});
 

@@ -14,8 +14,6 @@ namespace ryk {
 
 namespace {
 
-TargetKind kindOf(bool useEntities) { return useEntities ? TargetKind::entity : TargetKind::plain; }
-
 const ReplacementTableArray& tableOf(TextEncoding encoding) {
     return encoding == TextEncoding::utf8 ? Utf8ReplacementTable : ReplacementTable;
 }
@@ -27,8 +25,8 @@ WalkedLine walkUtf16StepByStep(const LineWalk& walk, std::string_view line, Walk
     scratch.utf8Line.clear();
     appendUtf16AsUtf8(scratch.utf8Line, line, bigEndian, Utf16Misfits::keptForTheWayBack);
     const std::string_view rewritten =
-        walkStepByStep(scratch.utf8Line, Utf8ReplacementTable, walk.groupLimit, walk.kind,
-                       TextEncoding::utf8, scratch.line, scratch.spare, scratch.report);
+        walkStepByStep(scratch.utf8Line, Utf8ReplacementTable, walk.options, TextEncoding::utf8,
+                       scratch.line, scratch.spare, scratch.report);
     const std::size_t oddBytes = line.size() % 2;
     const std::size_t characters = countCharacters(scratch.utf8Line) + oddBytes;
     if (rewritten.data() == scratch.utf8Line.data()) {
@@ -47,8 +45,8 @@ WalkedLine walkUtf16StepByStep(const LineWalk& walk, std::string_view line, Walk
     if (isUtf16(walk.encoding)) {
         return walkUtf16StepByStep(walk, line, scratch);
     }
-    return {walkStepByStep(line, tableOf(walk.encoding), walk.groupLimit, walk.kind, walk.encoding,
-                           scratch.line, scratch.spare, scratch.report),
+    return {walkStepByStep(line, tableOf(walk.encoding), walk.options, walk.encoding, scratch.line,
+                           scratch.spare, scratch.report),
             reportedLength(line, walk.encoding)};
 }
 
@@ -58,28 +56,28 @@ WalkedLine walkUtf16StepByStep(const LineWalk& walk, std::string_view line, Walk
 
 }  // namespace
 
-LineWalk lineWalkFor(TextEncoding encoding, int groupLimit, bool useEntities) {
-    LineWalk walk = stepByStepWalkFor(encoding, groupLimit, useEntities);
+LineWalk lineWalkFor(TextEncoding encoding, const ConversionOptions& options) {
+    LineWalk walk = stepByStepWalkFor(encoding, options);
     switch (encoding) {
         case TextEncoding::utf8:
-            walk.utf8 = engineWalkFor<Utf8Policy>(groupLimit, walk.kind);
+            walk.utf8 = engineWalkFor<Utf8Policy>(options);
             break;
         case TextEncoding::utf16LittleEndian:
-            walk.utf16LittleEndian = engineWalkFor<Utf16Policy<false>>(groupLimit, walk.kind);
+            walk.utf16LittleEndian = engineWalkFor<Utf16Policy<false>>(options);
             break;
         case TextEncoding::utf16BigEndian:
-            walk.utf16BigEndian = engineWalkFor<Utf16Policy<true>>(groupLimit, walk.kind);
+            walk.utf16BigEndian = engineWalkFor<Utf16Policy<true>>(options);
             break;
         case TextEncoding::windows1252:
         case TextEncoding::utf32:
-            walk.windows1252 = engineWalkFor<Windows1252Policy>(groupLimit, walk.kind);
+            walk.windows1252 = engineWalkFor<Windows1252Policy>(options);
             break;
     }
     return walk;
 }
 
-LineWalk stepByStepWalkFor(TextEncoding encoding, int groupLimit, bool useEntities) {
-    return {encoding, groupLimit, kindOf(useEntities)};
+LineWalk stepByStepWalkFor(TextEncoding encoding, const ConversionOptions& options) {
+    return {encoding, options};
 }
 
 WalkedLine walkLine(const LineWalk& walk, std::string_view line, WalkScratch& scratch) {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "convert/conversion_options.h"
 #include "convert/replacement_table.h"
 #include "convert/text_encoding.h"
 
@@ -56,8 +57,7 @@ struct PreparedWalk;
 // is one, else step by step.
 struct LineWalk {
     TextEncoding encoding = TextEncoding::windows1252;
-    int groupLimit = 0;  // groups whose number is greater are not applied
-    TargetKind kind = TargetKind::plain;
+    ConversionOptions options;
     const PreparedWalk<Windows1252Policy>* windows1252 = nullptr;
     const PreparedWalk<Utf8Policy>* utf8 = nullptr;
     const PreparedWalk<Utf16Policy<false>>* utf16LittleEndian = nullptr;
@@ -69,12 +69,12 @@ inline bool walksByEngine(const LineWalk& walk) {
            walk.utf16LittleEndian != nullptr || walk.utf16BigEndian != nullptr;
 }
 
-// The walk of a text in encoding: by the engine where it takes the groups up to groupLimit
-// with the targets useEntities selects, step by step otherwise.
-LineWalk lineWalkFor(TextEncoding encoding, int groupLimit, bool useEntities);
+// The walk of a text in encoding: by the engine where it takes the groups and targets of the
+// options, step by step otherwise.
+LineWalk lineWalkFor(TextEncoding encoding, const ConversionOptions& options);
 
 // The same, always step by step: the reference the engine is held against.
-LineWalk stepByStepWalkFor(TextEncoding encoding, int groupLimit, bool useEntities);
+LineWalk stepByStepWalkFor(TextEncoding encoding, const ConversionOptions& options);
 
 // A line as the walk rewrote it.
 struct WalkedLine {

@@ -89,12 +89,12 @@ std::size_t replaceSource(std::string_view& line, const ReplacementEntry& entry,
 }  // namespace
 
 std::string_view walkStepByStep(std::string_view line, const ReplacementTableArray& table,
-                                int groupLimit, TargetKind kind, TextEncoding encoding,
+                                const ConversionOptions& options, TextEncoding encoding,
                                 std::string& rewritten, std::string& spare, std::string& report) {
     std::size_t entry = 0;
-    while (table.at(entry).groupId != 0 && table.at(entry).groupId <= groupLimit) {
+    while (table.at(entry).groupId != 0 && table.at(entry).groupId <= options.groupLimit) {
         const std::int32_t group = table.at(entry).groupId;
-        const std::string_view target = table.at(entry + indexOf(kind)).text;
+        const std::string_view target = table.at(entry + indexOf(options.target)).text;
         entry += targetKinds.size();
         std::size_t searchPosition = 0;  // shared by the sources of the group
         for (; table.at(entry).groupId == group; ++entry) {

@@ -6,20 +6,20 @@
 #include <string>
 #include <string_view>
 
+#include "convert/conversion_options.h"
 #include "convert/replacement_table.h"
 #include "convert/text_encoding.h"
 
 namespace ryk {
 
-// Walks line by table, group after group up to groupLimit, replacing each source entry's
-// hits by the target of kind in turn, and appends the report of every hit and of the
-// backspaces that close each source entry to report. Returns the rewritten line: line
-// itself when nothing was replaced, otherwise text in rewritten or in spare, which take
-// turns; line must lie in neither. Lengths and positions are counted in encoding; the forms of
-// a source entry are its text and its decomposed text, whichever comes first being the
-// hit.
+// Walks line by table, group after group up to the options' group limit, replacing each
+// source entry's hits by the options' target in turn, and appends the report of every hit and of
+// the backspaces that close each source entry to report. Returns the rewritten line: line itself
+// when nothing was replaced, otherwise text in rewritten or in spare, which take turns; line must
+// lie in neither. Lengths and positions are counted in encoding; the forms of a source entry are
+// its text and its decomposed text, whichever comes first being the hit.
 std::string_view walkStepByStep(std::string_view line, const ReplacementTableArray& table,
-                                int groupLimit, TargetKind kind, TextEncoding encoding,
+                                const ConversionOptions& options, TextEncoding encoding,
                                 std::string& rewritten, std::string& spare, std::string& report);
 
 }  // namespace ryk

@@ -56,6 +56,7 @@
 
 #include "console/console.h"
 #include "console/output_block.h"
+#include "convert/conversion_options.h"
 #include "convert/line_walk.h"
 #include "convert/replacement_table.h"
 #include "convert/text_encoding.h"
@@ -165,8 +166,8 @@ inline constexpr std::size_t decomposedForm = 1;
 // by its first two bytes, of a code unit of UTF-16 by the unit.
 enum class LeadKind : std::uint8_t {
     none,
-    source,     // a character whose first bytes are all of it, a group's source: place is the group's
-    mark,       // such a character, a mark of decomposed letters: place is the mark's
+    source,  // a character whose first bytes are all of it, a group's source: place is the group's
+    mark,    // such a character, a mark of decomposed letters: place is the mark's
     character,  // a longer character, or one of them: place is that of the first of them
 };
 
@@ -672,10 +673,10 @@ inline bool liesInScratch(std::string_view line, const WalkScratch& scratch) {
            liesIn(line, scratch.utf8Line) || liesIn(line, scratch.utf16Line);
 }
 
-// The engine's walk for groupLimit and kind, or none where the engine does not take them.
+// The engine's walk for the options, or none where the engine does not take them.
 template <EncodingPolicy Policy>
-const PreparedWalk<Policy>* engineWalkFor(int groupLimit, TargetKind kind) {
-    const PreparedWalk<Policy>& walk = preparedWalk<Policy>(groupLimit, kind);
+const PreparedWalk<Policy>* engineWalkFor(const ConversionOptions& options) {
+    const PreparedWalk<Policy>& walk = preparedWalk<Policy>(options.groupLimit, options.target);
     return walk.usable ? &walk : nullptr;
 }
 

@@ -17,49 +17,8 @@ namespace {
 constexpr std::string_view helpWords = "-? /? -h /h --help --hilfe";
 // The version line names the program alike on every platform, whatever its file is called.
 constexpr std::string_view versionLineName = "ryk ";
-constexpr int alwaysAppliedGroups = 7;
 constexpr int failedStatus = 1;
 constexpr int usageErrorStatus = 2;
-
-enum class LongOption { input, output, quiet };
-
-struct LongOptionName {
-    std::string_view name;
-    LongOption option;
-};
-
-constexpr std::array<LongOptionName, 6> longOptionNames{{
-    {"--eingabe", LongOption::input},
-    {"--input", LongOption::input},
-    {"--ausgabe", LongOption::output},
-    {"--output", LongOption::output},
-    {"--leise", LongOption::quiet},
-    {"--quiet", LongOption::quiet},
-}};
-
-// An argument read as a long option: its name up to the first "=", and what follows it.
-struct LongArgument {
-    const LongOptionName* known = nullptr;  // nothing: no long option of the program
-    bool hasValue = false;
-    std::string_view value;
-};
-
-// Only a file option takes a value; "--leise=..." is no option of the program.
-LongArgument readLongArgument(std::string_view argument) {
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(0, equals);
-    LongArgument read;
-    read.hasValue = equals != std::string_view::npos;
-    if (read.hasValue) {
-        read.value = argument.substr(equals + 1);
-    }
-    for (const LongOptionName& known : longOptionNames) {
-        if (known.name == name && !(read.hasValue && known.option == LongOption::quiet)) {
-            read.known = &known;
-        }
-    }
-    return read;
-}
 
 // The standard stream is named "-"; any other name is a file, used as given.
 SingleFile fileNamed(std::string_view value) {
@@ -73,6 +32,67 @@ std::string missingNameError(std::string_view name) {
     message += name;
     message += "=DATEI";
     return message;
+}
+
+// A long option of the program: its German name and its English alias, whether it takes a
+// value (NAME=VALUE; one that does not is no option of the program with one), whether it
+// names a file of single-file mode, which directory mode has none of, and what it sets: set
+// takes the options, the value and the name as given, and returns the usage error it makes,
+// or nothing.
+struct LongOption {
+    std::string_view name;
+    std::string_view alias;
+    bool takesValue = false;
+    bool namesFile = false;
+    std::string (*set)(RunOptions& options, std::string_view value, std::string_view given);
+};
+
+constexpr std::array<LongOption, 3> longOptions{{
+    {"--eingabe", "--input", true, true,
+     [](RunOptions& options, std::string_view value, std::string_view given) {
+         if (value.empty()) {
+             return missingNameError(given);
+         }
+         options.input = fileNamed(value);
+         return std::string{};
+     }},
+    {"--ausgabe", "--output", true, true,
+     [](RunOptions& options, std::string_view value, std::string_view given) {
+         if (value.empty()) {
+             return missingNameError(given);
+         }
+         options.output = fileNamed(value);
+         return std::string{};
+     }},
+    {"--leise", "--quiet", false, false,
+     [](RunOptions& options, std::string_view /*value*/, std::string_view /*given*/) {
+         options.quiet = true;
+         return std::string{};
+     }},
+}};
+
+// An argument read as a long option: its name up to the first "=", and what follows it.
+struct LongArgument {
+    const LongOption* known = nullptr;  // nothing: no long option of the program
+    std::string_view name;
+    std::string_view value;
+};
+
+LongArgument readLongArgument(std::string_view argument) {
+    const std::size_t equals = argument.find('=');
+    const bool hasValue = equals != std::string_view::npos;
+    LongArgument read;
+    read.name = argument.substr(0, equals);
+    if (hasValue) {
+        read.value = argument.substr(equals + 1);
+    }
+    for (const LongOption& option : longOptions) {
+        if ((option.name == read.name || option.alias == read.name) &&
+            (option.takesValue || !hasValue)) {
+            read.known = &option;
+        }
+    }
+    return read;
 }
 
 // What a switch may act on besides the options.
@@ -101,8 +121,8 @@ void handleSwitch(Console& console, RunOptions& options, const SwitchContext& co
     switch (argument[1]) {
         case 'a':
             write(console, "1. /a = Alle 7 Umlaute und 4 Hochkommats! Eingeschraenkt auf ");
-            options.groupLimit = alwaysAppliedGroups;
-            writeNumber(console, options.groupLimit);
+            options.conversion.groupLimit = umlautGroupLimit;
+            writeNumber(console, options.conversion.groupLimit);
             write(console, '!');
             break;
         case 'd':
@@ -116,7 +136,7 @@ void handleSwitch(Console& console, RunOptions& options, const SwitchContext& co
             break;
         case 'e':
             write(console, "2. /e = Ersatz durch Entities wurde angegeben. ");
-            options.useEntities = true;
+            options.conversion.target = TargetKind::entity;
             break;
         case 'h':
             write(console, "3. /H = Hilfe aufrufen.");
@@ -149,24 +169,6 @@ bool isDirectorySwitch(const std::string& argument) {
     return isSwitch(argument) && argument[1] == 'd';
 }
 
-// The usage error of one long option, or nothing.
-std::string takeLongOption(RunOptions& options, const LongArgument& read) {
-    switch (read.known->option) {
-        case LongOption::input:
-        case LongOption::output:
-            if (read.value.empty()) {
-                return missingNameError(read.known->name);
-            }
-            (read.known->option == LongOption::input ? options.input : options.output) =
-                fileNamed(read.value);
-            break;
-        case LongOption::quiet:
-            options.quiet = true;
-            break;
-    }
-    return {};
-}
-
 // A run whose converted text goes to standard output is quiet: the report would mix with it.
 void quietenForStandardOutput(RunOptions& options) {
     options.quiet = options.quiet || options.output.isStandardStream;
@@ -174,11 +176,10 @@ void quietenForStandardOutput(RunOptions& options) {
 
 bool convert(Console& console, const RunOptions& options) {
     if (options.directoryMode) {
-        return convertDirectory(console, options.targetDirectory, options.groupLimit,
-                                options.useEntities);
+        return convertDirectory(console, options.targetDirectory, options.conversion);
     }
-    return convertFile(console, options.groupLimit, options.useEntities, options.input,
-                       options.output) == ConversionResult::completed;
+    return convertFile(console, options.conversion, options.input, options.output) ==
+           ConversionResult::completed;
 }
 
 int exitStatus(const RunOptions& options, bool completed) {
@@ -201,8 +202,8 @@ std::string takeLongOptions(RunOptions& options, const std::vector<std::string>&
             continue;
         }
         options.statusTold = true;
-        namesFiles = namesFiles || read.known->option != LongOption::quiet;
-        std::string error = takeLongOption(options, read);
+        namesFiles = namesFiles || read.known->namesFile;
+        std::string error = read.known->set(options, read.value, read.name);
         if (!error.empty()) {
             return error;
         }
@@ -219,7 +220,9 @@ bool isLongOption(const std::string& argument) {
 }
 
 RunOptions startOptions() {
-    return RunOptions{alwaysAppliedGroups, false, false, platform::defaultTargetDirectory()};
+    RunOptions options;
+    options.targetDirectory = platform::defaultTargetDirectory();
+    return options;
 }
 
 void lowerCaseInPlace(std::string& text) {

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "convert/conversion_options.h"
 #include "convert/file_converter.h"
 #include "driver/program_info.h"
 
 namespace ryk {
 
 struct RunOptions {
-    int groupLimit = 7;
-    bool useEntities = false;
+    ConversionOptions conversion;
     bool directoryMode = false;
     std::string targetDirectory;
     SingleFile input{"UmlMit.TXT"};

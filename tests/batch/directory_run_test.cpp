@@ -6,6 +6,7 @@
 #include <map>
 
 #include "support/console_capture.h"
+#include "support/conversion_options.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
 
@@ -22,7 +23,8 @@ protected:
 
     std::string pattern() const { return test::searchPatternOf(directory.path().string()); }
     bool run(const platform::FileOperations& operations = {}) {
-        return convertDirectory(captured.console, directory.path().string(), 7, false, operations);
+        return convertDirectory(captured.console, directory.path().string(), ConversionOptions{},
+                                operations);
     }
 };
 
@@ -183,7 +185,8 @@ TEST_F(DirectoryRun, TellsWhetherEveryTextWasConvertedAndQuietlyOnlyItsFailures)
     EXPECT_EQ(captured.errors(), "Die Datei " + folder +
                                      "b.BAK ist ein UTF-32-Text und wurde NICHT umgewandelt!\n"
                                      "  DAT-Datei bleibt unveraendert!\n");
-    EXPECT_FALSE(convertDirectory(captured.console, (directory / "fehlt").string(), 7, false));
+    EXPECT_FALSE(
+        convertDirectory(captured.console, (directory / "fehlt").string(), ConversionOptions{}));
 }
 
 TEST_F(DirectoryRun, ATextWhoseBackupNameIsTakenIsNotConverted) {
@@ -207,7 +210,7 @@ TEST_F(DirectoryRun, ARelativeTargetIsResolvedOnceAgainstTheStartingDirectory) {
     fs::create_directory(directory / "Texte");
     test::writeFile(directory / "Texte" / "t.TXT", "\xFC");
     fs::current_path(directory.path());
-    convertDirectory(captured.console, "Texte", 7, true);
+    convertDirectory(captured.console, "Texte", test::optionsWith(7, true));
     EXPECT_EQ(test::readFile(directory / "Texte" / "t.TXT"), "&uuml;");
     EXPECT_EQ(test::readFile(directory / "Texte" / "t.BAK"), "\xFC");
     EXPECT_TRUE(fs::equivalent(fs::current_path(), directory / "Texte"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/console_capture.h"
+#include "support/conversion_options.h"
 #include "support/failing_files.h"
 #include "support/plain_utf16.h"
 #include "support/report.h"
@@ -40,7 +41,7 @@ protected:
 
     ConversionResult convert(std::string_view text, bool useEntities = false) {
         test::writeFile(input(), text);
-        return convertFile(captured.console, 7, useEntities, input(), output());
+        return convertFile(captured.console, test::optionsWith(7, useEntities), input(), output());
     }
 };
 
@@ -103,7 +104,8 @@ TEST_F(ConvertFile, HandsOnTheReportOfEachLineWhenItEndsWhereEveryLineIsHandedOn
     std::ostream out(&recorder);
     std::ostringstream err;
     Console console{out, err, true};
-    EXPECT_EQ(convertFile(console, 7, false, input(), output()), ConversionResult::completed);
+    EXPECT_EQ(convertFile(console, ConversionOptions{}, input(), output()),
+              ConversionResult::completed);
     flush(console);
     const std::string report = recorder.str();
     for (const int line : {1, 2, 3}) {
@@ -187,7 +189,7 @@ TEST_F(ConvertFile, LinesAcrossBlockEndsAndTheirNumbersAreReportedWhole) {
 
 TEST_F(ConvertFile, AMissingInputIsReportedAndNoOutputIsCreated) {
     test::MergedConsole merged;
-    EXPECT_EQ(convertFile(merged.console, 7, false, input(), output()),
+    EXPECT_EQ(convertFile(merged.console, ConversionOptions{}, input(), output()),
               ConversionResult::notOpened);
     EXPECT_EQ(merged.output(), std::string(test::converterHeading) + test::notOpened(input()));
     EXPECT_FALSE(std::filesystem::exists(output()));
@@ -195,7 +197,7 @@ TEST_F(ConvertFile, AMissingInputIsReportedAndNoOutputIsCreated) {
 
 TEST_F(ConvertFile, AMissingInputLeavesAnExistingOutputAsItWas) {
     test::writeFile(output(), "bleibt");
-    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output()),
+    EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, input(), output()),
               ConversionResult::notOpened);
     EXPECT_EQ(captured.output(), test::converterHeading);
     EXPECT_EQ(captured.errors(), test::notOpened(input()));
@@ -204,7 +206,7 @@ TEST_F(ConvertFile, AMissingInputLeavesAnExistingOutputAsItWas) {
 
 TEST_F(ConvertFile, AnInputThatIsADirectoryCannotBeOpened) {
     std::filesystem::create_directory(input());
-    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output()),
+    EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, input(), output()),
               ConversionResult::notOpened);
     EXPECT_EQ(captured.errors(), test::notOpened(input()));
     EXPECT_FALSE(std::filesystem::exists(output()));
@@ -224,7 +226,7 @@ TEST_F(ConvertFile, AnOutputOnAFullDiskIsReportedAfterTheWholeInput) {
     }
     test::writeFile(input(), std::string(200000, '\xC4') + "\nEnde");
     test::MergedConsole merged;
-    EXPECT_EQ(convertFile(merged.console, 7, false, input(), "/dev/full"),
+    EXPECT_EQ(convertFile(merged.console, ConversionOptions{}, input(), "/dev/full"),
               ConversionResult::incomplete);
     const std::string report = merged.output();
     const std::string message = "Die Datei /dev/full wurde NICHT vollstaendig geschrieben!";
@@ -239,7 +241,7 @@ TEST_F(ConvertFile, AnInputThatFailsWhileReadingEndsTheLoopAndIsReported) {
     if (!std::filesystem::exists(failing)) {
         GTEST_SKIP() << "no file that fails when read";
     }
-    EXPECT_EQ(convertFile(captured.console, 7, false, openersOf(failing, output())),
+    EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, openersOf(failing, output())),
               ConversionResult::incomplete);
     EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
                                      std::string(test::columnHeader) + test::lineReport(1, "") +
@@ -253,9 +255,9 @@ TEST_F(ConvertFile, AnInputThatFailsWhileReadingEndsTheLoopAndIsReported) {
 TEST_F(ConvertFile, AReadErrorInTheMiddleEndsTheConversionIncomplete) {
     test::writeFile(input(), "eins\n\xE4zwei\ndrei\n");
     test::FailingFiles files{.readable = 8};
-    EXPECT_EQ(
-        convertFile(captured.console, 7, false, openersOf(input(), output()), files.operations()),
-        ConversionResult::incomplete);
+    EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, openersOf(input(), output()),
+                          files.operations()),
+              ConversionResult::incomplete);
     EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
                                      std::string(test::columnHeader) + test::lineReport(1, "eins") +
                                      test::nothingFound() + test::lineReport(2, "\xE4zw") +
@@ -274,9 +276,9 @@ TEST_F(ConvertFile, AWriteErrorStopsTheWritingButNotTheReport) {
     }
     test::writeFile(input(), text);
     test::FailingFiles files{.writable = 70000};
-    EXPECT_EQ(
-        convertFile(captured.console, 7, false, openersOf(input(), output()), files.operations()),
-        ConversionResult::incomplete);
+    EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, openersOf(input(), output()),
+                          files.operations()),
+              ConversionResult::incomplete);
     const std::string report = captured.output();
     EXPECT_NE(report.find(test::lineReport(10001, "") + test::nothingFound()), std::string::npos);
     EXPECT_EQ(captured.errors(),
@@ -297,14 +299,15 @@ TEST_F(ConvertFile, ANamedOutputKeepsItsTextWhenTheConversionFails) {
          {test::FailingFiles{.readable = 8}, test::FailingFiles{.writable = 3}}) {
         test::writeFile(output(), "alt\n");
         test::FailingFiles files = failure;
-        EXPECT_EQ(convertFile(captured.console, 7, false, input(), output(), files.operations()),
+        EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, input(), output(),
+                              files.operations()),
                   ConversionResult::incomplete);
         EXPECT_EQ(test::readFile(output()), "alt\n");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()),
                                 std::filesystem::directory_iterator()),
                   2);
     }
-    EXPECT_EQ(convertFile(captured.console, 7, false, input(), output()),
+    EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, input(), output()),
               ConversionResult::completed);
     EXPECT_EQ(test::readFile(output()), test::inTextMode("eins\naezwei\ndrei\n"));
 }
@@ -340,7 +343,7 @@ TEST_F(ConvertFile, AnOutputThatIsTheInputIsRefusedAndNeitherNameIsTouched) {
             continue;  // the other kinds still prove the refusal
         }
         test::MergedConsole merged;
-        EXPECT_EQ(convertFile(merged.console, 7, false, inputPath, outputPath),
+        EXPECT_EQ(convertFile(merged.console, ConversionOptions{}, inputPath, outputPath),
                   ConversionResult::notOpened);
         EXPECT_EQ(merged.output(), std::string(test::converterHeading) +
                                        test::sameFileRefused(outputPath, inputPath));
@@ -369,7 +372,7 @@ void PrintTo(const Conversion& conversion, std::ostream* stream) {
             << testing::PrintToString(conversion.output);
 }
 
-struct ConversionOptions {
+struct HeldOptions {
     int groupLimit = 7;
     bool useEntities = false;
     bool showsUtf8 = false;  // the report goes to a terminal that shows UTF-8
@@ -383,20 +386,20 @@ protected:
     std::string output() const { return (directory / "out.TXT").string(); }
 
     Conversion convertWith(std::string_view text, const platform::TextFileOperations& operations,
-                           ConversionOptions options = {}) {
+                           HeldOptions options = {}) {
         test::writeFile(input(), text);
         std::filesystem::remove(output());
         test::CapturedConsole captured;
         captured.console.showsUtf8 = options.showsUtf8;
-        const ConversionResult result =
-            convertFile(captured.console, options.groupLimit, options.useEntities,
-                        openersOf(input(), output()), operations);
+        const ConversionResult result = convertFile(
+            captured.console, test::optionsWith(options.groupLimit, options.useEntities),
+            openersOf(input(), output()), operations);
         return {captured.output(), captured.errors(), test::readFile(output()), result};
     }
-    Conversion fromAFile(std::string_view text, ConversionOptions options = {}) {
+    Conversion fromAFile(std::string_view text, HeldOptions options = {}) {
         return convertWith(text, {}, options);
     }
-    Conversion fromAPipe(std::string_view text, ConversionOptions options = {}) {
+    Conversion fromAPipe(std::string_view text, HeldOptions options = {}) {
         return convertWith(text, test::readLikeAPipe({}, smallHold), options);
     }
 };
@@ -410,7 +413,7 @@ std::string utf8LineReport(int number, std::size_t characters, std::string_view 
 struct SameAsAFile {
     const char* name;
     std::string text;
-    ConversionOptions options;
+    HeldOptions options;
 };
 
 void PrintTo(const SameAsAFile& text, std::ostream* stream) { *stream << text.name; }

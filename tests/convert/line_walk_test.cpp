@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/console_capture.h"
+#include "support/conversion_options.h"
 #include "support/plain_utf16.h"
 #include "support/plain_utf8.h"
 #include "support/report.h"
@@ -61,8 +62,9 @@ Walked walked(const LineWalk& walk, const std::string& line) {
 enum class Walker { chosen, stepByStep };
 
 LineWalk walkOf(Walker walker, TextEncoding encoding, int groupLimit, bool useEntities) {
-    return walker == Walker::chosen ? lineWalkFor(encoding, groupLimit, useEntities)
-                                    : stepByStepWalkFor(encoding, groupLimit, useEntities);
+    return walker == Walker::chosen
+               ? lineWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities))
+               : stepByStepWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities));
 }
 
 std::string nameOf(Walker walker) { return walker == Walker::chosen ? "Chosen" : "StepByStep"; }
@@ -369,10 +371,10 @@ TEST_P(WalksAgree, TheChosenWalkWritesWhatTheWalkStepByStepWrites) {
     const std::vector<std::string> lines =
         encoding == TextEncoding::utf8 ? utf8Lines() : windows1252Lines();
     for (const bool useEntities : {false, true}) {
-        const std::vector<Walked> chosen =
-            walkedLines(lineWalkFor(encoding, groupLimit, useEntities), lines);
-        const std::vector<Walked> stepByStep =
-            walkedLines(stepByStepWalkFor(encoding, groupLimit, useEntities), lines);
+        const std::vector<Walked> chosen = walkedLines(
+            lineWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities)), lines);
+        const std::vector<Walked> stepByStep = walkedLines(
+            stepByStepWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities)), lines);
         for (std::size_t index = 0; index < lines.size(); ++index) {
             EXPECT_EQ(chosen[index], stepByStep[index])
                 << "line " << index << (useEntities ? ", entities" : "");
@@ -423,12 +425,13 @@ TEST_P(Utf16WalksAgree, AsTheSameLineInUtf8) {
         inUtf8.push_back(decoded.back().utf8);
     }
     for (const bool useEntities : {false, true}) {
-        const std::vector<Walked> chosen =
-            walkedLines(lineWalkFor(encoding, groupLimit, useEntities), lines);
-        const std::vector<Walked> stepByStep =
-            walkedLines(stepByStepWalkFor(encoding, groupLimit, useEntities), lines);
-        const std::vector<Walked> utf8 =
-            walkedLines(stepByStepWalkFor(TextEncoding::utf8, groupLimit, useEntities), inUtf8);
+        const std::vector<Walked> chosen = walkedLines(
+            lineWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities)), lines);
+        const std::vector<Walked> stepByStep = walkedLines(
+            stepByStepWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities)), lines);
+        const std::vector<Walked> utf8 = walkedLines(
+            stepByStepWalkFor(TextEncoding::utf8, ryk::test::optionsWith(groupLimit, useEntities)),
+            inUtf8);
         for (std::size_t index = 0; index < lines.size(); ++index) {
             const Walked expected{
                 test::encodeUtf16(utf8[index].line, bigEndian, decoded[index].bytesOfReplacements)
@@ -480,11 +483,13 @@ TEST(LineWalk, TheEngineTakesTheGroupsWhileItCanFindEverySource) {
                  Applicability{TextEncoding::utf16BigEndian, 11, false},
              }) {
             EXPECT_EQ(
-                walksByEngine(lineWalkFor(expected.encoding, expected.groupLimit, useEntities)),
+                walksByEngine(lineWalkFor(
+                    expected.encoding, ryk::test::optionsWith(expected.groupLimit, useEntities))),
                 expected.byEngine)
                 << "group limit " << expected.groupLimit << (useEntities ? ", entities" : "");
         }
-        EXPECT_FALSE(walksByEngine(stepByStepWalkFor(TextEncoding::windows1252, 7, useEntities)));
+        EXPECT_FALSE(walksByEngine(
+            stepByStepWalkFor(TextEncoding::windows1252, ryk::test::optionsWith(7, useEntities))));
     }
 }
 
@@ -492,7 +497,7 @@ TEST(LineWalk, TheEngineTakesTheGroupsWhileItCanFindEverySource) {
 // which overlap those before them, or at a shorter line from one or two words: every hit is
 // found once, wherever it lies.
 TEST(LineWalk, FindsAHitAtEveryPlaceOfWindows1252LinesOfAnyLength) {
-    const LineWalk walk = lineWalkFor(TextEncoding::windows1252, 7, false);
+    const LineWalk walk = lineWalkFor(TextEncoding::windows1252, ryk::test::optionsWith(7, false));
     for (std::size_t size = 1; size <= 20; ++size) {
         for (std::size_t place = 0; place < size; ++place) {
             std::string line(size, 'a');
@@ -515,7 +520,7 @@ TEST(LineWalk, FindsAHitAtEveryPlaceOfWindows1252LinesOfAnyLength) {
 
 // The same among UTF-8 characters of one, two and three bytes, counted in characters.
 TEST(LineWalk, FindsAHitAtEveryPlaceAmongCharactersOfEveryLength) {
-    const LineWalk walk = lineWalkFor(TextEncoding::utf8, 7, false);
+    const LineWalk walk = lineWalkFor(TextEncoding::utf8, ryk::test::optionsWith(7, false));
     const std::array<std::string_view, 3> fillers{"a", "\xC3\xA9", "\xE4\xB8\xAD"};
     for (const std::string_view filler : fillers) {
         for (const std::string_view umlaut : {smallO, smallODecomposed}) {
@@ -559,8 +564,11 @@ TEST(LineWalk, ALineOfAnyLengthWithAByteOf0x80OrMoreAnywhereIsWalked) {
                     }
                 }
             }
-            EXPECT_EQ(walkedLines(lineWalkFor(encoding, groupLimit, false), lines),
-                      walkedLines(stepByStepWalkFor(encoding, groupLimit, false), lines))
+            EXPECT_EQ(
+                walkedLines(lineWalkFor(encoding, ryk::test::optionsWith(groupLimit, false)),
+                            lines),
+                walkedLines(stepByStepWalkFor(encoding, ryk::test::optionsWith(groupLimit, false)),
+                            lines))
                 << "limit " << groupLimit;
         }
     }
@@ -586,8 +594,8 @@ TEST(LineWalk, AUtf16LineOfAnyLengthIsWalkedAsStepByStep) {
                 }
             }
         }
-        EXPECT_EQ(walkedLines(lineWalkFor(encoding, 7, false), lines),
-                  walkedLines(stepByStepWalkFor(encoding, 7, false), lines))
+        EXPECT_EQ(walkedLines(lineWalkFor(encoding, ryk::test::optionsWith(7, false)), lines),
+                  walkedLines(stepByStepWalkFor(encoding, ryk::test::optionsWith(7, false)), lines))
             << (bigEndian ? "big endian" : "little endian");
     }
 }
@@ -595,7 +603,8 @@ TEST(LineWalk, AUtf16LineOfAnyLengthIsWalkedAsStepByStep) {
 TEST(LineWalk, ALongDenseWindows1252LineIsRewrittenCompletely) {
     constexpr std::size_t count = 200000;
     const Walked result =
-        walked(lineWalkFor(TextEncoding::windows1252, 7, false), std::string(count, '\xFC'));
+        walked(lineWalkFor(TextEncoding::windows1252, ryk::test::optionsWith(7, false)),
+               std::string(count, '\xFC'));
     EXPECT_EQ(result.line, repeat("ue", count));
     EXPECT_NE(result.report.find(hit(2 * count - 1, "\xFC", "ue")), std::string::npos);
 }
@@ -606,7 +615,8 @@ TEST(LineWalk, ALongDenseUtf8LineIsRewrittenCompletely) {
     for (std::size_t index = 0; index < count; ++index) {
         line += index % 2 == 0 ? "\xC3\xBC" : "u\xCC\x88";
     }
-    const Walked result = walked(lineWalkFor(TextEncoding::utf8, 7, false), line);
+    const Walked result =
+        walked(lineWalkFor(TextEncoding::utf8, ryk::test::optionsWith(7, false)), line);
     EXPECT_EQ(result.line, repeat("ue", count));
     EXPECT_EQ(result.characters, charactersOf(line));
     EXPECT_NE(result.report.find(hit(2 * count - 1, "u\xCC\x88", "ue")), std::string::npos);
@@ -621,7 +631,7 @@ TEST(LineWalk, LongAndShortLinesAreWalkedAlike) {
             "Gr\xFC\xDF"
             "e \xC4rger \xF6l ";
     }
-    const LineWalk walk = lineWalkFor(TextEncoding::windows1252, 7, true);
+    const LineWalk walk = lineWalkFor(TextEncoding::windows1252, ryk::test::optionsWith(7, true));
     const Walked longWalked = walked(walk, longLine);
     const Walked shortWalked = walked(walk, longLine.substr(0, 60000));
     const std::string firstGroup = shortWalked.report.substr(0, shortWalked.report.find('\b'));

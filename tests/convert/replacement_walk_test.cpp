@@ -31,7 +31,7 @@ Walked walked(std::string_view line, const ReplacementTableArray& table, int gro
     std::string spare;
     std::string report;
     const std::string_view result =
-        walkStepByStep(line, table, groupLimit, kind, encoding, rewritten, spare, report);
+        walkStepByStep(line, table, {groupLimit, kind}, encoding, rewritten, spare, report);
     return {std::string(result), report};
 }
 

@@ -123,8 +123,8 @@ TEST_P(SwitchLoop, PrintsOneLinePerSwitchAndSetsTheOptions) {
     test::CapturedConsole captured;
     handleSwitches(captured.console, options, info, arguments, nullptr);
     EXPECT_EQ(captured.output(), loop.output);
-    EXPECT_EQ(options.groupLimit, loop.groupLimit);
-    EXPECT_EQ(options.useEntities, loop.useEntities);
+    EXPECT_EQ(options.conversion.groupLimit, loop.groupLimit);
+    EXPECT_EQ(options.conversion.target == TargetKind::entity, loop.useEntities);
     EXPECT_EQ(options.directoryMode, loop.directoryMode);
     EXPECT_EQ(options.targetDirectory,
               loop.targetDirectory.value_or(platform::defaultTargetDirectory()));

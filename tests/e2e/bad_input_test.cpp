@@ -93,7 +93,7 @@ TEST_F(FaultsDuringTheRun, AnInputThatVanishesBeforeItsBackupIsReported) {
         fs::remove(directory / existing);
         return platform::linkEntry(folder, existing, newName);
     };
-    convertDirectory(captured.console, directory.path().string(), 7, false, operations);
+    convertDirectory(captured.console, directory.path().string(), ConversionOptions{}, operations);
     EXPECT_NE(captured.output().find("\b\n  DAT-Datei konnnte nicht in Backup-Datei umbenannt "
                                      "werden!\n  DAT-Datei bleibt unveraendert!\n"),
               std::string::npos);
@@ -111,7 +111,7 @@ TEST_F(FaultsDuringTheRun, FilesThatAppearDuringTheRunAreNeverHalfConverted) {
         test::writeFile(directory / ("neu" + std::to_string(renames++) + ".TXT"), "\xC4");
         return platform::linkEntry(folder, existing, newName);
     };
-    convertDirectory(captured.console, directory.path().string(), 7, false, operations);
+    convertDirectory(captured.console, directory.path().string(), ConversionOptions{}, operations);
     for (const fs::directory_entry& entry : fs::directory_iterator(directory.path())) {
         const std::string name = entry.path().filename().string();
         const std::string base = name.substr(0, name.size() - 4);

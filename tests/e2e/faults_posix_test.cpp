@@ -82,7 +82,7 @@ TEST(RemovedDirectory, ARunWhoseDirectoryVanishesEndsWithoutHarm) {
         return platform::linkEntry(folder, existing, newName);
     };
     test::CapturedConsole captured;
-    convertDirectory(captured.console, directory.string(), 7, false, operations);
+    convertDirectory(captured.console, directory.string(), ConversionOptions{}, operations);
     EXPECT_NE(
         captured.output().find("  DAT-Datei konnnte nicht in Backup-Datei umbenannt werden!\n"),
         std::string::npos);
@@ -321,7 +321,7 @@ TEST(SwappedFolder, EveryBackupStaysInTheFolderTheRunStartedIn) {
         return platform::linkEntry(folder, existing, newName);
     };
     test::CapturedConsole captured;
-    convertDirectory(captured.console, texts.string(), 7, false, operations);
+    convertDirectory(captured.console, texts.string(), ConversionOptions{}, operations);
     std::map<std::string, std::string> moved;
     for (const fs::directory_entry& entry : fs::directory_iterator(root / "texte.alt")) {
         moved[entry.path().filename().string()] = test::readFile(entry.path());
