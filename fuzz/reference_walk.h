@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "convert/line_walk.h"
 #include "convert/replacement_table.h"
 #include "convert/replacement_walk.h"
 #include "convert/text_encoding.h"
@@ -14,8 +15,7 @@ namespace ryk::fuzz {
 // Rewrites line step by step by the table of encoding and returns the report of its hits.
 inline std::string walkInPlace(std::string& line, int groupLimit, bool useEntities,
                                TextEncoding encoding = TextEncoding::windows1252) {
-    const ReplacementTableArray& table =
-        encoding == TextEncoding::utf8 ? Utf8ReplacementTable : ReplacementTable;
+    const ReplacementTableArray& table = stepByStepTableOf(encoding);
     std::string rewritten;
     std::string spare;
     std::string report;

@@ -97,7 +97,6 @@ struct Utf8Leads {
     }
 };
 
-
 // Hands take the place of every marked byte of the count bytes from bytes, in order: a block
 // of sixteen at a time, and the rest as a whole block whose marks behind the count are left
 // out where readable bytes from bytes on reach that far, else as the end of the last block,
@@ -177,7 +176,6 @@ struct NonAsciiUnits {
         return topBitsOfNonAsciiUnits<BigEndian>(word) >> 8U;
     }
 };
-
 
 // ---- ASCII ---------------------------------------------------------------------------
 

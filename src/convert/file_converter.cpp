@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/output_block.h"
+#include "convert/encodings.h"
 #include "convert/line_reader.h"
 #include "convert/line_walk.h"
 #include "convert/line_walkers.h"
@@ -32,17 +33,14 @@ constexpr std::string_view columnHeader =
 // characters of UTF-16.
 using LineEndBytes = PaddedText<4>;
 
-// The line end in the text's encoding: in UTF-16 each of its characters a code unit.
-LineEndBytes bytesOf(std::string_view lineEnd, TextEncoding encoding) {
+// The line end in the encoding of Text: each of its characters in the bytes of an ASCII
+// character there.
+template <typename Text>
+LineEndBytes bytesOf(std::string_view lineEnd) {
     LineEndBytes bytes;
     for (const char character : lineEnd) {
-        if (encoding == TextEncoding::utf16BigEndian) {
-            bytes.bytes.at(bytes.size++) = '\0';
-        }
-        bytes.bytes.at(bytes.size++) = character;
-        if (encoding == TextEncoding::utf16LittleEndian) {
-            bytes.bytes.at(bytes.size++) = '\0';
-        }
+        bytes.bytes.at(bytes.size + Text::asciiBytePlace) = character;
+        bytes.size += Text::asciiUnitSize;
     }
     return bytes;
 }
@@ -54,11 +52,13 @@ LineEndBytes bytesOf(std::string_view lineEnd, TextEncoding encoding) {
 using LineEndsByEnd = std::array<LineEndBytes, static_cast<std::size_t>(LineEnd::lineNotHeld) + 1>;
 
 LineEndsByEnd lineEndsIn(TextEncoding encoding) {
-    LineEndsByEnd ends{};
-    ends.at(static_cast<std::size_t>(LineEnd::lineFeed)) =
-        bytesOf(platform::systemLineEnd(), encoding);
-    ends.at(static_cast<std::size_t>(LineEnd::carriageReturnLineFeed)) = bytesOf("\r\n", encoding);
-    return ends;
+    return withTextOf(encoding, []<typename Text>(Text) {
+        LineEndsByEnd ends{};
+        ends.at(static_cast<std::size_t>(LineEnd::lineFeed)) =
+            bytesOf<Text>(platform::systemLineEnd());
+        ends.at(static_cast<std::size_t>(LineEnd::carriageReturnLineFeed)) = bytesOf<Text>("\r\n");
+        return ends;
+    });
 }
 
 // The converted text on its way to the file, a block at a time.
@@ -269,79 +269,53 @@ struct Conversion {
     std::string countedLine{};
 };
 
-template <TextEncoding Encoding>
-[[gnu::always_inline]] inline Line readLineIn(LineReader& reader) {
-    if constexpr (isUtf16(Encoding)) {
-        return readUtf16Line(reader, Encoding == TextEncoding::utf16BigEndian);
-    } else {
-        return readLine(reader);
-    }
-}
-
-// The line as its report shows it: a UTF-16 line in UTF-8, any other as it is. The room of
-// the UTF-8 form only grows, so that its bytes are not filled before they are placed.
-template <TextEncoding Encoding>
-std::string_view shownForm(Conversion& conversion, std::string_view line) {
-    if constexpr (isUtf16(Encoding)) {
-        std::string& shown = conversion.shownLine;
-        const std::size_t room = utf8RoomOfUtf16(line.size());
-        if (shown.size() < room) {
-            shown.resize(room);
-        }
-        const char* const end =
-            placeUtf16AsUtf8(shown.data(), line, Encoding == TextEncoding::utf16BigEndian,
-                             Utf16Misfits::shownAsReplacement);
-        return {shown.data(), static_cast<std::size_t>(end - shown.data())};
-    } else {
-        return line;
-    }
-}
-
-// Reports, rewrites with walker and writes a line of a text in Encoding. Only the line and
-// its rewritten form grow with the input: when either cannot be allocated, the line cannot be
-// held, here where it is grown and rewritten, and std::bad_alloc ends the conversion. The
-// length of a Windows-1252 line is its size, known before the walk: its report comes first,
-// so that a line whose rewritten form cannot be held is still reported as read. The
-// characters of a UTF-8 or UTF-16 line are counted by the walk.
-template <TextEncoding Encoding, typename Walker>
+// Reports, rewrites with walker and writes a line of a text whose encoding's type is Text.
+// Only the line and its rewritten form grow with the input: when either cannot be allocated,
+// the line cannot be held, here where it is grown and rewritten, and std::bad_alloc ends the
+// conversion. The length of a Windows-1252 line is its size, known before the walk: its
+// report comes first, so that a line whose rewritten form cannot be held is still reported as
+// read. The characters of a UTF-8 or UTF-16 line are counted by the walk.
+template <typename Text, typename Walker>
 [[gnu::always_inline]] inline void convertReadLine(Console& console, Conversion& conversion,
                                                    const Walker& walker, const Line& line) {
     countLine(conversion.lineNumber);
-    if constexpr (Encoding == TextEncoding::windows1252) {
+    if constexpr (Text::lengthIsSize) {
         reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size(),
-                         givenBytesOf(Encoding));
+                         givenBytesOf(Text::encoding));
     }
     const WalkedLine walked = walker.walkLine(line.text, conversion.scratch);
-    if constexpr (Encoding != TextEncoding::windows1252) {
-        reportLineAsRead(console, conversion.lineNumber, shownForm<Encoding>(conversion, line.text),
-                         walked.characters, givenBytesOf(Encoding));
+    if constexpr (!Text::lengthIsSize) {
+        reportLineAsRead(console, conversion.lineNumber,
+                         Text::shownForm(conversion.shownLine, line.text), walked.characters,
+                         givenBytesOf(Text::encoding));
     }
     walker.reportHits(console, line.text, conversion.scratch);
     writeLine(conversion.converted, walked.text, line.end);
 }
 
-// Reads and converts the next line of a text in Encoding, and tells how it ended. May throw
-// std::bad_alloc.
-template <TextEncoding Encoding, typename Walker>
+// Reads and converts the next line of a text whose encoding's type is Text, and tells how
+// it ended. May throw std::bad_alloc.
+template <typename Text, typename Walker>
 [[gnu::always_inline]] inline LineEnd convertNextLine(Console& console, Conversion& conversion,
                                                       const Walker& walker) {
-    const Line line = readLineIn<Encoding>(conversion.reader);
+    const Line line = Text::readLineOf(conversion.reader);
     if (line.end != LineEnd::lineNotHeld) {
-        convertReadLine<Encoding>(console, conversion, walker, line);
+        convertReadLine<Text>(console, conversion, walker, line);
     }
     return line.end;
 }
 
-// Converts line after line of a text in Encoding, up to the end of the input or to the
-// line that ends it, and returns how the last line read ended. The walk is chosen once for
-// all the lines, and a line that cannot be held ends the loop as it ends the conversion.
-template <TextEncoding Encoding>
+// Converts line after line of a text whose encoding's type is Text, up to the end of the
+// input or to the line that ends it, and returns how the last line read ended. The walk is
+// chosen once for all the lines, and a line that cannot be held ends the loop as it ends
+// the conversion.
+template <typename Text>
 LineEnd convertLinesToTheEnd(Console& console, Conversion& conversion) {
-    return withLineWalker<Encoding>(conversion.walk, [&](const auto& walker) {
+    return withLineWalker<Text>(conversion.walk, [&](const auto& walker) {
         try {
             LineEnd end = LineEnd::lineFeed;
             do {
-                end = convertNextLine<Encoding>(console, conversion, walker);
+                end = convertNextLine<Text>(console, conversion, walker);
             } while (linesFollow(end));
             return end;
         } catch (const std::bad_alloc&) {
@@ -353,18 +327,9 @@ LineEnd convertLinesToTheEnd(Console& console, Conversion& conversion) {
 // Converts line after line of a text in its encoding, with the line walk and the report
 // that encoding takes.
 LineEnd convertLinesToTheEndIn(TextEncoding encoding, Console& console, Conversion& conversion) {
-    switch (encoding) {
-        case TextEncoding::utf8:
-            return convertLinesToTheEnd<TextEncoding::utf8>(console, conversion);
-        case TextEncoding::utf16LittleEndian:
-            return convertLinesToTheEnd<TextEncoding::utf16LittleEndian>(console, conversion);
-        case TextEncoding::utf16BigEndian:
-            return convertLinesToTheEnd<TextEncoding::utf16BigEndian>(console, conversion);
-        case TextEncoding::windows1252:
-        case TextEncoding::utf32:
-            break;
-    }
-    return convertLinesToTheEnd<TextEncoding::windows1252>(console, conversion);
+    return withTextOf(encoding, [&]<typename Text>(Text) {
+        return convertLinesToTheEnd<Text>(console, conversion);
+    });
 }
 
 // How a terminal or console that shows UTF-8 shows the report of a text: a Windows-1252
@@ -372,7 +337,7 @@ LineEnd convertLinesToTheEndIn(TextEncoding encoding, Console& console, Conversi
 // bytes the terminal cannot show; a UTF-8 text, and a UTF-16 text, whose report is UTF-8,
 // as its bytes.
 Presentation reportPresentation(TextEncoding encoding) {
-    return encoding == TextEncoding::windows1252 ? writeWindows1252AsUtf8 : writeAsTheyAre;
+    return withTextOf(encoding, []<typename Text>(Text) { return Text::presentation; });
 }
 
 void presentReportOf(Console& console, std::optional<TextEncoding> encoding) {
@@ -411,8 +376,7 @@ LineEnd readAndConvertLine(Conversion& conversion, const Convert& convert) {
 // so both find the same hits.
 void convertLineKeepingMisfits(Console& console, Conversion& conversion, const Line& line) {
     if (isWellFormedUtf8(line.text)) {
-        convertReadLine<TextEncoding::utf8>(console, conversion, ChosenLineWalker{conversion.walk},
-                                            line);
+        convertReadLine<Utf8Text>(console, conversion, ChosenLineWalker{conversion.walk}, line);
         return;
     }
     countLine(conversion.lineNumber);
@@ -446,8 +410,8 @@ LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion,
             if (decided == TextEncoding::utf8) {
                 convertLineKeepingMisfits(console, conversion, line);
             } else {
-                convertReadLine<TextEncoding::windows1252>(console, conversion,
-                                                           ChosenLineWalker{conversion.walk}, line);
+                convertReadLine<Windows1252Text>(console, conversion,
+                                                 ChosenLineWalker{conversion.walk}, line);
             }
         });
     } while (linesFollow(end) && !decided);
@@ -458,7 +422,7 @@ LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion,
             });
         }
     } else if (linesFollow(end)) {
-        end = convertLinesToTheEnd<TextEncoding::windows1252>(console, conversion);
+        end = convertLinesToTheEnd<Windows1252Text>(console, conversion);
     }
     presentReportOf(console, std::nullopt);
     return end;

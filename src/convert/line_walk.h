@@ -45,29 +45,17 @@ struct WalkScratch {
     std::uint32_t groupsHit = 0;  // a bit for every group with a hit
 };
 
-// The engine's walk of the lines of a text, prepared for its encoding (walk_engine.h).
-struct Windows1252Policy;
-struct Utf8Policy;
-template <bool BigEndian>
-struct Utf16Policy;
-template <typename Policy>
-struct PreparedWalk;
-
 // How the lines of one text are walked: by the engine's walk for its encoding where there
 // is one, else step by step.
 struct LineWalk {
     TextEncoding encoding = TextEncoding::windows1252;
     ConversionOptions options;
-    const PreparedWalk<Windows1252Policy>* windows1252 = nullptr;
-    const PreparedWalk<Utf8Policy>* utf8 = nullptr;
-    const PreparedWalk<Utf16Policy<false>>* utf16LittleEndian = nullptr;
-    const PreparedWalk<Utf16Policy<true>>* utf16BigEndian = nullptr;
+    // The engine's walk (walk_engine.h), prepared for the policy of the encoding's type that
+    // encodings.h chooses, which alone reads it; none: the walk goes step by step.
+    const void* engine = nullptr;
 };
 
-inline bool walksByEngine(const LineWalk& walk) {
-    return walk.windows1252 != nullptr || walk.utf8 != nullptr ||
-           walk.utf16LittleEndian != nullptr || walk.utf16BigEndian != nullptr;
-}
+inline bool walksByEngine(const LineWalk& walk) { return walk.engine != nullptr; }
 
 // The walk of a text in encoding: by the engine where it takes the groups and targets of the
 // options, step by step otherwise.
@@ -75,6 +63,10 @@ LineWalk lineWalkFor(TextEncoding encoding, const ConversionOptions& options);
 
 // The same, always step by step: the reference the engine is held against.
 LineWalk stepByStepWalkFor(TextEncoding encoding, const ConversionOptions& options);
+
+// The table the step-by-step walk takes for a text in encoding: for UTF-16 the UTF-8 one, as
+// a UTF-16 line is walked in its UTF-8 form.
+const ReplacementTableArray& stepByStepTableOf(TextEncoding encoding);
 
 // A line as the walk rewrote it.
 struct WalkedLine {

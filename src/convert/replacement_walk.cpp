@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/encodings.h"
+
 namespace ryk {
 
 namespace {

@@ -347,7 +347,8 @@ template <bool BigEndian, Utf16Misfits Misfits>
 template <bool BigEndian, Utf16Misfits Misfits>
 char* placeUtf16AsUtf8In(char* at,  // NOLINT(readability-non-const-parameter)
                          std::string_view utf16) {
-    static_assert(3 + packedBlockUnits <= utf8RoomOfUtf16(0), "the room holds a block stored whole");
+    static_assert(3 + packedBlockUnits <= utf8RoomOfUtf16(0),
+                  "the room holds a block stored whole");
     constexpr Utf8Form replacement = utf8FormOf(0xFFFD);
     const std::size_t units = utf16.size() / 2;
     Utf16Conversion conversion{reinterpret_cast<const unsigned char*>(utf16.data()), utf16.size(),

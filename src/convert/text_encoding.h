@@ -77,12 +77,6 @@ void appendWithMisfitsAs(std::string& out, std::string_view text, char standIn);
 // character. Any other bytes are counted the same way.
 std::size_t countCharacters(std::string_view utf8);
 
-// The length the report gives a text it shows in encoding: its bytes in Windows-1252, its
-// characters otherwise (the report of a UTF-16 text is UTF-8).
-inline std::size_t reportedLength(std::string_view text, TextEncoding encoding) {
-    return encoding == TextEncoding::windows1252 ? text.size() : countCharacters(text);
-}
-
 // ---- Windows-1252 in UTF-8 -----------------------------------------------------------
 
 // The character a Windows-1252 byte stands for; U+FFFD REPLACEMENT CHARACTER for the five

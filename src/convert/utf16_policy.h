@@ -32,7 +32,6 @@ struct Utf16Policy {
     static constexpr const ReplacementTableArray& table =
         BigEndian ? Utf16BigEndianReplacementTable : Utf16LittleEndianReplacementTable;
     static constexpr const ReplacementTableArray& reportTable = Utf8ReplacementTable;
-    static constexpr TextEncoding reportEncoding = TextEncoding::utf8;
     static constexpr std::size_t formCount = 2;
     // A target is a text of the table in code units of two bytes, at most two register
     // copies.
@@ -161,6 +160,9 @@ struct Utf16Policy {
     static std::size_t charactersOf(const LineCursor& cursor) {
         return cursor.size / unitSize - cursor.notCounted + cursor.size % unitSize;
     }
+
+    // The report is UTF-8.
+    static std::size_t reportedLength(std::string_view shown) { return countCharacters(shown); }
 
     // A line's bytes tell nothing of its code units without a look at each of them.
     static bool holdsNoSource(const Index& /*index*/, std::string_view /*line*/) { return false; }

@@ -40,7 +40,6 @@ struct Utf8Policy {
     static constexpr TextEncoding encoding = TextEncoding::utf8;
     static constexpr const ReplacementTableArray& table = Utf8ReplacementTable;
     static constexpr const ReplacementTableArray& reportTable = table;
-    static constexpr TextEncoding reportEncoding = encoding;
     static constexpr std::size_t formCount = 2;
     // A target is a text of the table, at most one register copy.
     static constexpr std::size_t targetRoom = registerCopySize;
@@ -256,6 +255,8 @@ struct Utf8Policy {
     static std::size_t charactersOf(const LineCursor& cursor) {
         return cursor.size - cursor.notCounted;
     }
+
+    static std::size_t reportedLength(std::string_view shown) { return countCharacters(shown); }
 
     // A line of ASCII alone holds no source: every source has a character of two or more
     // bytes.

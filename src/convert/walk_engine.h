@@ -224,9 +224,10 @@ concept EncodingPolicy = requires(typename Policy::Index& index,
     requires std::same_as<decltype(Policy::encoding), const TextEncoding>;
     requires std::same_as<decltype(Policy::table), const ReplacementTableArray&>;
     // The table at whose places the report finds what it shows of the entries, and the
-    // encoding the report is in: the encoding's own, but UTF-8 for UTF-16.
+    // length the report gives a text of that table: in the encoding's own, but UTF-8 for
+    // UTF-16, bytes in Windows-1252 and characters otherwise.
     requires std::same_as<decltype(Policy::reportTable), const ReplacementTableArray&>;
-    requires std::same_as<decltype(Policy::reportEncoding), const TextEncoding>;
+    { Policy::reportedLength(std::string_view{}) } -> std::same_as<std::size_t>;
     // How many forms a source has: one, or two for a letter precomposed and decomposed.
     requires Policy::formCount >= 1 && Policy::formCount <= largestFormCount;
     // The room a target takes in the rewritten line: its longest, in whole register copies.
@@ -339,9 +340,8 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
             {reportEndOpening, shownForms.at(form), reportEndArrow, shownTarget, reportEndClosing});
         walk.hitReportRoom = std::max(
             walk.hitReportRoom, hitOpening.size + positionDigits + group.reportEnd.at(form).size);
-        const auto growth =
-            static_cast<std::uint32_t>(reportedLength(shownTarget, Policy::reportEncoding) -
-                                       reportedLength(shownForms.at(form), Policy::reportEncoding));
+        const auto growth = static_cast<std::uint32_t>(Policy::reportedLength(shownTarget) -
+                                                       Policy::reportedLength(shownForms.at(form)));
         std::fill(group.growthFor.at(form).begin() + static_cast<std::ptrdiff_t>(place),
                   group.growthFor.at(form).end(), growth);
     }

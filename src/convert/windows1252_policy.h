@@ -25,7 +25,6 @@ struct Windows1252Policy {
     static constexpr TextEncoding encoding = TextEncoding::windows1252;
     static constexpr const ReplacementTableArray& table = ReplacementTable;
     static constexpr const ReplacementTableArray& reportTable = table;
-    static constexpr TextEncoding reportEncoding = encoding;
     static constexpr std::size_t formCount = 1;
     // A target is a text of the table, at most one register copy.
     static constexpr std::size_t targetRoom = registerCopySize;
@@ -80,6 +79,8 @@ struct Windows1252Policy {
     }
 
     static std::size_t charactersOf(const LineCursor& cursor) { return cursor.size; }
+
+    static std::size_t reportedLength(std::string_view shown) { return shown.size(); }
 
     // A line without a byte of 0x80 or more holds none of sources that are all such bytes.
     [[gnu::always_inline]] static bool holdsNoSource(const Index& index, std::string_view line) {
