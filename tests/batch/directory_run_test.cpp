@@ -89,7 +89,8 @@ TEST_F(DirectoryRun, WithoutHardLinksTheBackupIsACopyOrTheTextRenamed) {
         operations.replaceable = [&](const platform::Folder&, const std::string&) {
             return replaceable;
         };
-        EXPECT_TRUE(convertDirectory(captured.console, folder.string(), 7, false, operations));
+        EXPECT_TRUE(
+            convertDirectory(captured.console, folder.string(), ConversionOptions{}, operations));
         EXPECT_EQ(filesIn(folder),
                   (std::map<std::string, std::string>{{"a.TXT", test::inTextMode("AE")},
                                                       {"a.BAK", "\xC4"},
