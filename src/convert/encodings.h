@@ -32,6 +32,8 @@ struct Windows1252Text {
     static constexpr std::size_t asciiBytePlace = 0;
     // A terminal that shows UTF-8 shows the report in the characters the bytes stand for.
     static constexpr Presentation presentation = writeWindows1252AsUtf8;
+    // How the line's shown form holds its control characters, for a terminal that shows them.
+    static constexpr GivenBytes shownBytes = GivenBytes::windows1252;
 
     [[gnu::always_inline]] static Line readLineOf(LineReader& reader) { return readLine(reader); }
     // The line as its report shows it.
@@ -49,6 +51,7 @@ struct Utf8Text {
     static constexpr std::size_t asciiUnitSize = 1;
     static constexpr std::size_t asciiBytePlace = 0;
     static constexpr Presentation presentation = writeAsTheyAre;
+    static constexpr GivenBytes shownBytes = GivenBytes::utf8;
 
     [[gnu::always_inline]] static Line readLineOf(LineReader& reader) { return readLine(reader); }
     static std::string_view shownForm(std::string& /*room*/, std::string_view line) { return line; }
@@ -70,6 +73,7 @@ struct Utf16Text {
     static constexpr std::size_t asciiUnitSize = 2;
     static constexpr std::size_t asciiBytePlace = BigEndian ? 1 : 0;
     static constexpr Presentation presentation = writeAsTheyAre;
+    static constexpr GivenBytes shownBytes = GivenBytes::utf8;
 
     [[gnu::always_inline]] static Line readLineOf(LineReader& reader) {
         return readUtf16Line(reader, BigEndian);

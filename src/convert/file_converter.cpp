@@ -181,12 +181,6 @@ static_assert(sizeof(LineNumber::text) + numberRoom + lengthClosing.size() + sho
     writeGiven(console, line, bytes, lineClosing);
 }
 
-// How the report of a line in an encoding, in the form that report shows it (a UTF-16 line in
-// UTF-8), holds its control characters.
-constexpr GivenBytes givenBytesOf(TextEncoding encoding) {
-    return encoding == TextEncoding::windows1252 ? GivenBytes::windows1252 : GivenBytes::utf8;
-}
-
 // Writes the report of a line as read: its number, its length and its text. Inlined: it is
 // the same few stores for every line.
 [[gnu::always_inline]] inline void reportLineAsRead(Console& console, const LineNumber& number,
@@ -281,13 +275,13 @@ template <typename Text, typename Walker>
     countLine(conversion.lineNumber);
     if constexpr (Text::lengthIsSize) {
         reportLineAsRead(console, conversion.lineNumber, line.text, line.text.size(),
-                         givenBytesOf(Text::encoding));
+                         Text::shownBytes);
     }
     const WalkedLine walked = walker.walkLine(line.text, conversion.scratch);
     if constexpr (!Text::lengthIsSize) {
         reportLineAsRead(console, conversion.lineNumber,
                          Text::shownForm(conversion.shownLine, line.text), walked.characters,
-                         givenBytesOf(Text::encoding));
+                         Text::shownBytes);
     }
     walker.reportHits(console, line.text, conversion.scratch);
     writeLine(conversion.converted, walked.text, line.end);
@@ -385,7 +379,7 @@ void convertLineKeepingMisfits(Console& console, Conversion& conversion, const L
     const WalkedLine counted =
         walkLine(conversion.walk, conversion.countedLine, conversion.scratch);
     reportLineAsRead(console, conversion.lineNumber, line.text, counted.characters,
-                     GivenBytes::utf8);
+                     Utf8Text::shownBytes);
     reportHits(console, conversion.walk, conversion.countedLine, conversion.scratch);
     const WalkedLine walked = walkLine(conversion.walk, line.text, conversion.scratch);
     writeLine(conversion.converted, walked.text, line.end);
