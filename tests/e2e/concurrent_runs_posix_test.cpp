@@ -11,12 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
+#include "support/traced_run.h"
 
 namespace ryk {
 namespace {
@@ -71,54 +71,21 @@ protected:
 
     std::vector<std::string> alsoInjected;  // for every run
 
-    std::vector<std::string> tracing(const std::string& injection) const {
-        std::vector<std::string> arguments = {"-o", log.string(), "-e", "trace=" + fileSystemCalls};
+    test::ProcessResult traced(const std::string& injection) const {
         std::vector<std::string> injections = alsoInjected;
         if (!injection.empty()) {
             injections.push_back(injection);
         }
-        for (const std::string& each : injections) {
-            arguments.insert(arguments.end(), {"-e", "inject=" + each});
-        }
-        arguments.push_back(test::programUnderTest().string());
-        arguments.push_back("/d:" + folder.string());
-        return arguments;
+        return test::runTraced(
+            {fileSystemCalls, {"/d:" + folder.string()}, root.path(), injections, log});
     }
 
-    // The traced run's lines, one call each.
-    std::vector<std::string> loggedCalls() const {
-        std::vector<std::string> calls;
-        std::istringstream lines(test::readFile(log));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find('(') != std::string::npos && line[0] != '+' && line[0] != '-') {
-                calls.push_back(line);
-            }
-        }
-        return calls;
-    }
-
-    // Each call the run makes from the opening of its folder on, with its number among the
-    // calls of its name: the program's start before it touches no text.
-    struct Call {
-        std::string name;
-        int number;
-        std::string line;
-    };
-    std::vector<Call> callsOfTheRun() {
+    // Each call the run makes from the opening of its folder on: the program's start before
+    // it touches no text.
+    std::vector<test::Call> callsOfTheRun() {
         fillFolder();
-        test::runProcess({strace, tracing({}), root.path(), false, "", test::tracedEnvironment()});
-        std::vector<Call> calls;
-        std::map<std::string, int> numbers;
-        bool started = false;
-        for (const std::string& line : loggedCalls()) {
-            const std::string call = line.substr(0, line.find('('));
-            const int number = ++numbers[call];
-            started = started || contains(line, '"' + folder.string() + '"');
-            if (started) {
-                calls.push_back({call, number, line});
-            }
-        }
-        return calls;
+        traced({});
+        return test::callsFrom(test::loggedCalls(log), '"' + folder.string() + '"');
     }
 
     // True once the run is held at the call: its entry is the log's last, unfinished line.
@@ -127,7 +94,7 @@ protected:
         if (text.empty() || text.back() == '\n') {
             return false;
         }
-        const std::vector<std::string> calls = loggedCalls();
+        const std::vector<std::string> calls = test::loggedCalls(log);
         int seen = 0;
         for (const std::string& line : calls) {
             seen += line.starts_with(call + "(") ? 1 : 0;
@@ -144,10 +111,7 @@ protected:
             call + ":delay_enter=" + std::to_string(std::chrono::microseconds(heldFor).count()) +
             ":when=" + std::to_string(number);
         test::ProcessResult result;
-        std::thread run([&] {
-            result = test::runProcess(
-                {strace, tracing(injection), root.path(), false, "", test::tracedEnvironment()});
-        });
+        std::thread run([&] { result = traced(injection); });
         acted = false;
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!acted && std::chrono::steady_clock::now() < giveUp) {
@@ -265,8 +229,8 @@ TEST_F(HeldRun, AFileSlippedUnderTheTemporaryNameNeverTakesTheTextsName) {
 // completes as if alone.
 TEST_F(HeldRun, ASecondRunOnTheFolderChangesNothing) {
     // The first run is held right after it created its temporary file.
-    Call afterCreating;
-    const std::vector<Call> calls = callsOfTheRun();
+    test::Call afterCreating;
+    const std::vector<test::Call> calls = callsOfTheRun();
     for (std::size_t at = 0; at + 1 < calls.size(); ++at) {
         if (contains(calls[at].line, "\".1.ryk-neu\"")) {
             afterCreating = calls[at + 1];

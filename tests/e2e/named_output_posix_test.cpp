@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
+#include "support/traced_run.h"
 
 namespace ryk {
 namespace {
@@ -75,56 +75,19 @@ protected:
     }
 
     test::ProcessResult traced(const std::vector<std::string>& injections,
-                               const std::string& log = "/dev/null") const {
-        std::vector<std::string> words = {"-o", log, "-e", "trace=" + fileSystemCalls};
-        for (const std::string& injection : injections) {
-            words.push_back("-e");
-            words.push_back("inject=" + injection);
-        }
-        words.push_back(test::programUnderTest().string());
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        return test::runProcess(
-            {strace, words, directory.path(), false, "", test::tracedEnvironment()});
+                               const fs::path& log = "/dev/null") const {
+        return test::runTraced(
+            {fileSystemCalls, arguments, directory.path(), injections, log.string()});
     }
 
-    // Every call a run makes on the folder as it is, one line each.
-    std::vector<std::string> recordCalls() const {
-        const fs::path log = directory.path().string() + ".calls";
-        traced({}, log.string());
-        std::vector<std::string> calls;
-        std::istringstream lines(test::readFile(log));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find('(') != std::string::npos && line[0] != '+' && line[0] != '-') {
-                calls.push_back(line);
-            }
-        }
-        fs::remove(log);
-        return calls;
-    }
-
-    static std::string callOf(const std::string& line) { return line.substr(0, line.find('(')); }
-
-    // The numbers of the first and the last call of each kind that the run makes from the
-    // opening of the input on: the program's start before it (the loader, the runtime)
-    // touches no file of the run.
-    std::map<std::string, std::pair<int, int>> callsOfTheRun() const {
+    // The calls that a run makes from the opening of the input on.
+    std::vector<test::Call> callsOfTheRun() const {
         fill();
-        const std::vector<std::string> calls = recordCalls();
-        std::map<std::string, int> all;
-        std::map<std::string, int> ofTheRun;
-        bool started = false;
-        for (const std::string& line : calls) {
-            started = started || line.find("\"UmlMit.TXT\"") != std::string::npos;
-            ++all[callOf(line)];
-            ofTheRun[callOf(line)] += started ? 1 : 0;
-        }
-        std::map<std::string, std::pair<int, int>> numbers;
-        for (const auto& [call, count] : ofTheRun) {
-            if (count > 0) {
-                numbers[call] = {all.at(call) - count + 1, all.at(call)};
-            }
-        }
-        return numbers;
+        const fs::path log = directory.path().string() + ".calls";
+        traced({}, log);
+        const std::vector<std::string> lines = test::loggedCalls(log);
+        fs::remove(log);
+        return test::callsFrom(lines, "\"UmlMit.TXT\"");
     }
 
     // The output holds its text or the whole new one; a run to its end then leaves the input
@@ -145,17 +108,15 @@ TEST_F(NamedOutput, WhereverARunIsStoppedTheOutputHoldsTheOldOrTheWholeNewText) 
     if (strace.empty()) {
         GTEST_SKIP() << "strace is not installed";
     }
-    const std::map<std::string, std::pair<int, int>> calls = callsOfTheRun();
+    const std::vector<test::Call> calls = callsOfTheRun();
     for (const char* call : {"openat", "read", "write", "fdatasync", "renameat", "fsync"}) {
-        ASSERT_NE(calls.find(call), calls.end()) << call;
+        ASSERT_TRUE(test::makes(calls, call)) << call;
     }
-    for (const auto& [call, numbers] : calls) {
-        for (int number = numbers.first; number <= numbers.second; ++number) {
-            fill();
-            const std::string injection = call + ":signal=KILL:when=" + std::to_string(number);
-            EXPECT_EQ(traced({injection}).status, test::killedStatus) << injection;
-            expectNothingLost("stopped at " + call + " " + std::to_string(number));
-        }
+    for (const test::Call& call : calls) {
+        fill();
+        const std::string at = call.name + ":signal=KILL:when=" + std::to_string(call.number);
+        EXPECT_EQ(traced({at}).status, test::killedStatus) << at;
+        expectNothingLost("stopped at " + at);
     }
 }
 
@@ -167,19 +128,22 @@ TEST_F(NamedOutput, WhereverACallFailsTheOutputHoldsTheOldOrTheWholeNewText) {
         {"openat", "ENOSPC"},  {"write", "ENOSPC"},  {"close", "EIO"},      {"read", "EIO"},
         {"renameat", "EIO"},   {"fdatasync", "EIO"}, {"newfstatat", "EIO"}, {"fchmod", "EPERM"},
         {"getdents64", "EIO"}, {"flock", "ENOLCK"},  {"fsync", "EIO"}};
-    const std::map<std::string, std::pair<int, int>> calls = callsOfTheRun();
+    const std::vector<test::Call> calls = callsOfTheRun();
     for (const auto& [call, error] : failures) {
-        const auto found = calls.find(call);
-        ASSERT_NE(found, calls.end()) << call;
-        for (int number = found->second.first; number <= found->second.second; ++number) {
-            fill();
-            const std::string injection =
-                call + ":error=" + error + ":when=" + std::to_string(number);
-            const test::ProcessResult result = traced({injection});
-            const bool converted = test::readFile(directory / "out.txt") == convertedText;
-            EXPECT_EQ(result.status, converted ? 0 : 1) << injection << result.err;
-            expectNothingLost("with " + injection);
+        ASSERT_TRUE(test::makes(calls, call)) << call;
+    }
+    for (const test::Call& call : calls) {
+        const auto failure = failures.find(call.name);
+        if (failure == failures.end()) {
+            continue;
         }
+        fill();
+        const std::string injection =
+            call.name + ":error=" + failure->second + ":when=" + std::to_string(call.number);
+        const test::ProcessResult result = traced({injection});
+        const bool converted = test::readFile(directory / "out.txt") == convertedText;
+        EXPECT_EQ(result.status, converted ? 0 : 1) << injection << result.err;
+        expectNothingLost("with " + injection);
     }
 }
 
@@ -188,11 +152,15 @@ TEST_F(NamedOutput, AReadErrorLeavesTheOutputAsItWas) {
     if (strace.empty()) {
         GTEST_SKIP() << "strace is not installed";
     }
-    const std::map<std::string, std::pair<int, int>> numbers = callsOfTheRun();
-    ASSERT_GE(numbers.at("read").second - numbers.at("read").first, 2);
+    std::vector<int> reads;
+    for (const test::Call& call : callsOfTheRun()) {
+        if (call.name == "read") {
+            reads.push_back(call.number);
+        }
+    }
+    ASSERT_GE(reads.size(), 3U);
     fill();
-    const test::ProcessResult result =
-        traced({"read:error=EIO:when=" + std::to_string(numbers.at("read").first + 1)});
+    const test::ProcessResult result = traced({"read:error=EIO:when=" + std::to_string(reads[1])});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "Die Datei UmlMit.TXT wurde NICHT vollstaendig gelesen!");
     EXPECT_EQ(test::readFile(directory / "out.txt"), previousOutput);
@@ -340,8 +308,10 @@ TEST_F(NamedOutput, TheTextReachesTheDiskBeforeItTakesItsName) {
     if (strace.empty()) {
         GTEST_SKIP() << "strace is not installed";
     }
-    fill();
-    const std::vector<std::string> calls = recordCalls();
+    std::vector<std::string> calls;
+    for (const test::Call& call : callsOfTheRun()) {
+        calls.push_back(call.line);
+    }
     const auto find = [&calls](const std::string& start, const std::string& holding) {
         return std::find_if(calls.begin(), calls.end(),
                             [&](const std::string& line) {

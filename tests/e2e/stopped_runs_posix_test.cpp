@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "support/fat_volume.h"
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
+#include "support/traced_run.h"
 
 namespace ryk {
 namespace {
@@ -75,58 +75,18 @@ protected:
     }
 
     test::ProcessResult traced(const std::vector<std::string>& injections,
-                               const std::string& log = "/dev/null", bool merge = false) const {
-        std::vector<std::string> arguments = {"-o", log, "-e", "trace=" + fileSystemCalls};
-        for (const std::string& injection : injections) {
-            arguments.push_back("-e");
-            arguments.push_back("inject=" + injection);
-        }
-        arguments.push_back(test::programUnderTest().string());
-        arguments.push_back("/d:" + folder.string());
-        return test::runProcess(
-            {strace, arguments, root.path(), merge, "", test::tracedEnvironment()});
+                               const fs::path& log = "/dev/null", bool merge = false) const {
+        return test::runTraced(
+            {fileSystemCalls, {"/d:" + folder.string()}, root.path(), injections, log, merge});
     }
 
     // The calls a run of the program makes on the folder as it is, one line each.
     std::vector<std::string> recordCalls(const std::vector<std::string>& injections) const {
         const fs::path log = root / "calls.log";
-        traced(injections, log.string());
-        std::vector<std::string> calls;
-        std::istringstream lines(test::readFile(log));
-        for (std::string line; std::getline(lines, line);) {
-            if (line.find('(') != std::string::npos && line[0] != '+' && line[0] != '-') {
-                calls.push_back(line);
-            }
-        }
+        traced(injections, log);
+        std::vector<std::string> calls = test::loggedCalls(log);
         fs::remove(log);
         return calls;
-    }
-
-    // How often each call is made; from the line on that holds from, when it is given.
-    static std::map<std::string, int> countCalls(const std::vector<std::string>& calls,
-                                                 const std::string& from = {}) {
-        std::map<std::string, int> counts;
-        bool counting = from.empty();
-        for (const std::string& line : calls) {
-            counting = counting || line.find(from) != std::string::npos;
-            if (counting) {
-                ++counts[line.substr(0, line.find('('))];
-            }
-        }
-        return counts;
-    }
-
-    // How often call is made before the first line that holds what.
-    static int callsBefore(const std::vector<std::string>& calls, const std::string& call,
-                           const std::string& what) {
-        int count = 0;
-        for (const std::string& line : calls) {
-            if (line.find(what) != std::string::npos) {
-                break;
-            }
-            count += line.starts_with(call + "(") ? 1 : 0;
-        }
-        return count;
     }
 
     static std::string rewrittenFrom(const std::string& text) {
@@ -193,52 +153,46 @@ protected:
             << "files of the program's own left " << when;
     }
 
-    // The numbers of the calls of each kind that the directory run makes, from the opening of
-    // its folder on: the program's start before it (the loader, the runtime) touches no text.
-    std::map<std::string, std::pair<int, int>> callsOfTheRun(
-        const std::vector<std::string>& alsoInjected) {
+    // The calls that the directory run makes from the opening of its folder on.
+    std::vector<test::Call> callsOfTheRun(const std::vector<std::string>& alsoInjected) {
         fillFolder();
-        const std::vector<std::string> calls = recordCalls(alsoInjected);
-        const std::map<std::string, int> all = countCalls(calls);
-        std::map<std::string, std::pair<int, int>> numbers;
-        for (const auto& [call, count] : countCalls(calls, '"' + folder.string() + '"')) {
-            numbers[call] = {all.at(call) - count + 1, all.at(call)};
-        }
-        return numbers;
+        return test::callsFrom(recordCalls(alsoInjected), '"' + folder.string() + '"');
     }
 
     // Stops the run at every call it makes, one run per call.
     void stopAtEveryCall(const std::vector<std::string>& alsoInjected) {
-        const std::map<std::string, std::pair<int, int>> calls = callsOfTheRun(alsoInjected);
+        const std::vector<test::Call> calls = callsOfTheRun(alsoInjected);
         // Without these calls recorded, the run would be stopped nowhere.
         for (const char* call : {"openat", "write", "close", "linkat"}) {
-            ASSERT_NE(calls.find(call), calls.end()) << call;
+            ASSERT_TRUE(test::makes(calls, call)) << call;
         }
-        for (const auto& [call, numbers] : calls) {
-            for (int number = numbers.first; number <= numbers.second; ++number) {
-                fillFolder();
-                std::vector<std::string> injections = alsoInjected;
-                injections.push_back(call + ":signal=KILL:when=" + std::to_string(number));
-                EXPECT_EQ(traced(injections).status, test::killedStatus);
-                expectNothingLost("stopped at " + call + " " + std::to_string(number));
-            }
+        for (const test::Call& call : calls) {
+            fillFolder();
+            std::vector<std::string> injections = alsoInjected;
+            const std::string at = call.name + ":signal=KILL:when=" + std::to_string(call.number);
+            injections.push_back(at);
+            EXPECT_EQ(traced(injections).status, test::killedStatus);
+            expectNothingLost("stopped at " + at);
         }
     }
 
     // Makes each call that could fail for the disk fail in turn, one run per call: creating a
     // file or writing as on a full disk, the other calls as on a bad disk.
     void failEveryCall(const std::map<std::string, std::string>& failures) {
-        const std::map<std::string, std::pair<int, int>> numbers = callsOfTheRun({});
+        const std::vector<test::Call> calls = callsOfTheRun({});
         for (const auto& [call, error] : failures) {
-            const auto found = numbers.find(call);
-            ASSERT_NE(found, numbers.end()) << call;
-            for (int number = found->second.first; number <= found->second.second; ++number) {
-                fillFolder();
-                const std::string injection =
-                    call + ":error=" + error + ":when=" + std::to_string(number);
-                EXPECT_EQ(traced({injection}).status, 0) << injection;
-                expectNothingLost("with " + injection);
+            ASSERT_TRUE(test::makes(calls, call)) << call;
+        }
+        for (const test::Call& call : calls) {
+            const auto failure = failures.find(call.name);
+            if (failure == failures.end()) {
+                continue;
             }
+            fillFolder();
+            const std::string injection =
+                call.name + ":error=" + failure->second + ":when=" + std::to_string(call.number);
+            EXPECT_EQ(traced({injection}).status, 0) << injection;
+            expectNothingLost("with " + injection);
         }
     }
 };
@@ -341,11 +295,18 @@ protected:
         fs::create_directory(folder);
         test::writeFile(folder / "x.TXT", text);
     }
-    // The run with the fault at the call that comes after calls of its kind after the last
-    // one before the line that holds before; both streams in one.
+    // The run with the fault at the after-th call of its kind from the line that holds from
+    // on; both streams in one.
     test::ProcessResult runWithFault(const std::string& call, const std::string& error,
-                                     const std::string& before, int after) const {
-        const int number = callsBefore(recordCalls({}), call, before) + after;
+                                     const std::string& from, int after) const {
+        int number = 0;
+        for (const test::Call& each : test::callsFrom(recordCalls({}), from)) {
+            if (each.name == call && --after == 0) {
+                number = each.number;
+                break;
+            }
+        }
+        EXPECT_GT(number, 0) << call << " after " << from;
         restoreFolder();
         return traced({call + ":error=" + error + ":when=" + std::to_string(number)}, "/dev/null",
                       true);

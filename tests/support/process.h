@@ -54,11 +54,4 @@ inline constexpr int killedStatus = 128 + 9;
 
 ProcessResult runProcess(const ProcessRequest& request);
 
-// This process's environment for a program run under strace (POSIX only): LeakSanitizer
-// cannot work under ptrace, so a sanitizer build runs traced without it.
-std::vector<std::string> tracedEnvironment();
-
-// strace as found through PATH, or an empty path when it is not installed (POSIX only).
-std::filesystem::path findStrace();
-
 }  // namespace ryk::test

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -188,30 +187,6 @@ ProcessResult runProcess(const ProcessRequest& request) {
     result.err = request.mergeStreams || request.errorFile ? std::string{} : readFile(errPath);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
-}
-
-std::vector<std::string> tracedEnvironment() {
-    std::vector<std::string> environment;
-    const std::string setting = "ASAN_OPTIONS=";
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!std::string_view(*entry).starts_with(setting)) {
-            environment.emplace_back(*entry);
-        }
-    }
-    environment.push_back(setting + "detect_leaks=0");
-    return environment;
-}
-
-std::filesystem::path findStrace() {
-    const char* path = std::getenv("PATH");
-    std::istringstream directories(path != nullptr ? path : "");
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        const std::filesystem::path candidate = std::filesystem::path(directory) / "strace";
-        if (!directory.empty() && std::filesystem::exists(candidate)) {
-            return candidate;
-        }
-    }
-    return {};
 }
 
 }  // namespace ryk::test
