@@ -75,15 +75,15 @@ std::string readWholeFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// Nothing is written beside the output.
-void expectOnlyInputAndOutput(const WorkFiles& files) {
+// Nothing is written beside the output, and the output is there when it should be.
+void expectOnlyInputAndOutput(const WorkFiles& files, bool outputExists) {
     std::size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(files.directory)) {
         ryk::fuzz::expect(entry.path() == files.input || entry.path() == files.output,
                           "a stray file beside the output");
         ++entries;
     }
-    ryk::fuzz::expect(entries == 2, "input or output missing");
+    ryk::fuzz::expect(entries == (outputExists ? 2 : 1), "input or output missing or left");
 }
 
 struct ReferenceLine {
@@ -353,13 +353,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         errors += "Die Datei " + files.output + " wurde NICHT vollstaendig geschrieben!";
     }
     const bool completes = !fuzzed.readFailsAt && !writeFails;
-    ryk::fuzz::expectEqual(readWholeFile(files.output), expected.output.substr(0, writable),
-                           "output file");
+    // A file handed to the converter keeps what was written of it, for directory mode to
+    // remove; a named output takes its name only when it is complete.
+    const bool outputExists = fuzzed.openedInAFolder || completes;
+    if (outputExists) {
+        ryk::fuzz::expectEqual(readWholeFile(files.output), expected.output.substr(0, writable),
+                               "output file");
+    }
     ryk::fuzz::expectEqual(captured.output(), expected.report, "console report");
     ryk::fuzz::expectEqual(captured.errors(), errors, "standard error");
     ryk::fuzz::expect((result == ryk::ConversionResult::completed) == completes,
                       "conversion result");
     ryk::fuzz::expect(failing.writesAfterTheFailure == 0, "a write after a failed one");
-    expectOnlyInputAndOutput(files);
+    expectOnlyInputAndOutput(files, outputExists);
     return 0;
 }
