@@ -12,16 +12,21 @@
 
 namespace ryk::fuzz {
 
-// Rewrites line step by step by the table of encoding and returns the report of its hits.
-inline std::string walkInPlace(std::string& line, int groupLimit, bool useEntities,
+// Rewrites line step by step by the table of encoding and the options and returns the report
+// of its hits.
+inline std::string walkInPlace(std::string& line, const ConversionOptions& options,
                                TextEncoding encoding = TextEncoding::windows1252) {
-    const ReplacementTableArray& table = stepByStepTableOf(encoding);
+    const ReplacementTableArray& table = stepByStepTableOf(encoding, options);
     std::string rewritten;
     std::string spare;
     std::string report;
-    line = std::string(walkStepByStep(line, table, test::optionsWith(groupLimit, useEntities),
-                                      encoding, rewritten, spare, report));
+    line = std::string(walkStepByStep(line, table, options, encoding, rewritten, spare, report));
     return report;
+}
+
+inline std::string walkInPlace(std::string& line, int groupLimit, bool useEntities,
+                               TextEncoding encoding = TextEncoding::windows1252) {
+    return walkInPlace(line, test::optionsWith(groupLimit, useEntities), encoding);
 }
 
 }  // namespace ryk::fuzz

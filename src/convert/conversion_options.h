@@ -7,11 +7,20 @@
 namespace ryk {
 
 // The groups a conversion applies unless told otherwise: the umlauts and the sharp s.
-inline constexpr int umlautGroupLimit = 7;
+inline constexpr int umlautGroupLimit = sharpSGroup;
 
 struct ConversionOptions {
     int groupLimit = umlautGroupLimit;  // groups whose number is greater are not applied
     TargetKind target = TargetKind::plain;
+    SharpS sharpS = SharpS::sz;
+    // In a UTF-8 or UTF-16 text the capital sharp s is a group of its own after the sharp s,
+    // where the group limit takes the sharp s.
+    bool capitalSharpS = false;
 };
+
+// The tables a conversion with the options walks.
+constexpr TableChoice tableChoiceOf(const ConversionOptions& options) {
+    return {options.sharpS, options.capitalSharpS};
+}
 
 }  // namespace ryk

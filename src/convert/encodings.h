@@ -1,5 +1,6 @@
 // Every encoding the converter converts, as a type that holds what the converter does
-// differently for it, and the one switch that chooses the type for an encoding: a new
+// differently for it (the step-by-step walk takes the table its policy's report shows), and
+// the one switch that chooses the type for an encoding: a new
 // encoding is a type here and a case of that switch, which the compiler holds to every
 // enumerator of TextEncoding. Private to src/convert/.
 #pragma once
@@ -18,55 +19,45 @@
 
 namespace ryk {
 
-// A Windows-1252 text: a byte is a character.
-struct Windows1252Text {
-    static constexpr TextEncoding encoding = TextEncoding::windows1252;
-    using Policy = Windows1252Policy;
-    // The table of the step-by-step walk, which walks the line as it is.
-    static constexpr const ReplacementTableArray& stepByStepTable = ReplacementTable;
+// A text whose lines end at a line-feed byte, whose every character of ASCII is one byte, and
+// whose report shows its lines as they are: Windows-1252 and UTF-8. LengthIsSize: the report's
+// length of a line is its size, known before the line is walked, rather than its characters,
+// which the walk counts. Shown: how a terminal that shows UTF-8 shows the report; ShownBytes:
+// how the line's shown form holds its control characters, for a terminal that shows them.
+template <typename PolicyOfText, bool LengthIsSize, Presentation Shown, GivenBytes ShownBytes>
+struct BytewiseText {
+    static constexpr TextEncoding encoding = PolicyOfText::encoding;
+    using Policy = PolicyOfText;
+    // The step-by-step walk walks the line as it is.
     static constexpr bool walkedStepByStepInUtf8 = false;
-    // The report's length of a line is its size, known before the line is walked.
-    static constexpr bool lengthIsSize = true;
+    static constexpr bool lengthIsSize = LengthIsSize;
     // The bytes of an ASCII character: one, the character itself at place 0.
     static constexpr std::size_t asciiUnitSize = 1;
     static constexpr std::size_t asciiBytePlace = 0;
-    // A terminal that shows UTF-8 shows the report in the characters the bytes stand for.
-    static constexpr Presentation presentation = writeWindows1252AsUtf8;
-    // How the line's shown form holds its control characters, for a terminal that shows them.
-    static constexpr GivenBytes shownBytes = GivenBytes::windows1252;
+    static constexpr Presentation presentation = Shown;
+    static constexpr GivenBytes shownBytes = ShownBytes;
 
     [[gnu::always_inline]] static Line readLineOf(LineReader& reader) { return readLine(reader); }
     // The line as its report shows it.
     static std::string_view shownForm(std::string& /*room*/, std::string_view line) { return line; }
 };
 
-// A UTF-8 text: a character is its bytes less its continuation bytes.
-struct Utf8Text {
-    static constexpr TextEncoding encoding = TextEncoding::utf8;
-    using Policy = Utf8Policy;
-    static constexpr const ReplacementTableArray& stepByStepTable = Utf8ReplacementTable;
-    static constexpr bool walkedStepByStepInUtf8 = false;
-    // Its characters are counted by the walk.
-    static constexpr bool lengthIsSize = false;
-    static constexpr std::size_t asciiUnitSize = 1;
-    static constexpr std::size_t asciiBytePlace = 0;
-    static constexpr Presentation presentation = writeAsTheyAre;
-    static constexpr GivenBytes shownBytes = GivenBytes::utf8;
+// A Windows-1252 text: a byte is a character, which a terminal that shows UTF-8 shows as the
+// character the byte stands for.
+using Windows1252Text =
+    BytewiseText<Windows1252Policy, true, writeWindows1252AsUtf8, GivenBytes::windows1252>;
 
-    [[gnu::always_inline]] static Line readLineOf(LineReader& reader) { return readLine(reader); }
-    static std::string_view shownForm(std::string& /*room*/, std::string_view line) { return line; }
-};
+// A UTF-8 text: a character is its bytes less its continuation bytes.
+using Utf8Text = BytewiseText<Utf8Policy, false, writeAsTheyAre, GivenBytes::utf8>;
 
 // A UTF-16 text in the byte order of BigEndian, whose report is UTF-8.
 template <bool BigEndian>
 struct Utf16Text {
-    static constexpr TextEncoding encoding =
-        BigEndian ? TextEncoding::utf16BigEndian : TextEncoding::utf16LittleEndian;
-    static constexpr bool bigEndian = BigEndian;
     using Policy = Utf16Policy<BigEndian>;
+    static constexpr TextEncoding encoding = Policy::encoding;
+    static constexpr bool bigEndian = BigEndian;
     // The step-by-step walk takes a line's UTF-8 form, which its report shows, and brings the
     // rewritten form back.
-    static constexpr const ReplacementTableArray& stepByStepTable = Utf8ReplacementTable;
     static constexpr bool walkedStepByStepInUtf8 = true;
     static constexpr bool lengthIsSize = false;
     // Each character of ASCII a code unit: its byte first in little-endian order.

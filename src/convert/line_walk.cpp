@@ -20,8 +20,8 @@ WalkedLine walkUtf16StepByStep(const LineWalk& walk, std::string_view line, Walk
     scratch.utf8Line.clear();
     appendUtf16AsUtf8(scratch.utf8Line, line, BigEndian, Utf16Misfits::keptForTheWayBack);
     const std::string_view rewritten =
-        walkStepByStep(scratch.utf8Line, Utf8ReplacementTable, walk.options, TextEncoding::utf8,
-                       scratch.line, scratch.spare, scratch.report);
+        walkStepByStep(scratch.utf8Line, utf8TableOf(tableChoiceOf(walk.options)), walk.options,
+                       TextEncoding::utf8, scratch.line, scratch.spare, scratch.report);
     const std::size_t oddBytes = line.size() % 2;
     const std::size_t characters = countCharacters(scratch.utf8Line) + oddBytes;
     if (rewritten.data() == scratch.utf8Line.data()) {
@@ -42,8 +42,9 @@ template <typename Text>
     if constexpr (Text::walkedStepByStepInUtf8) {
         return walkUtf16StepByStep<Text::bigEndian>(walk, line, scratch);
     } else {
-        return {walkStepByStep(line, Text::stepByStepTable, walk.options, Text::encoding,
-                               scratch.line, scratch.spare, scratch.report),
+        return {walkStepByStep(line, stepByStepTableOf(Text::encoding, walk.options),
+                               walk.options, Text::encoding, scratch.line, scratch.spare,
+                               scratch.report),
                 Text::Policy::reportedLength(line)};
     }
 }
@@ -66,8 +67,11 @@ LineWalk stepByStepWalkFor(TextEncoding encoding, const ConversionOptions& optio
     return {encoding, options};
 }
 
-const ReplacementTableArray& stepByStepTableOf(TextEncoding encoding) {
-    return *withTextOf(encoding, []<typename Text>(Text) { return &Text::stepByStepTable; });
+const ReplacementTableArray& stepByStepTableOf(TextEncoding encoding,
+                                               const ConversionOptions& options) {
+    return *withTextOf(encoding, [&options]<typename Text>(Text) {
+        return &Text::Policy::reportTableOf(tableChoiceOf(options));
+    });
 }
 
 WalkedLine walkLine(const LineWalk& walk, std::string_view line, WalkScratch& scratch) {

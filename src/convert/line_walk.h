@@ -41,7 +41,7 @@ struct WalkScratch {
     std::unique_ptr<char[]> hitReports;
     std::size_t hitReportsSize = 0;
     std::size_t groupReportRoom = 0;
-    std::array<const char*, replacementGroupCount> hitReportEnds{};
+    std::array<const char*, largestTableGroupCount> hitReportEnds{};
     std::uint32_t groupsHit = 0;  // a bit for every group with a hit
 };
 
@@ -64,9 +64,10 @@ LineWalk lineWalkFor(TextEncoding encoding, const ConversionOptions& options);
 // The same, always step by step: the reference the engine is held against.
 LineWalk stepByStepWalkFor(TextEncoding encoding, const ConversionOptions& options);
 
-// The table the step-by-step walk takes for a text in encoding: for UTF-16 the UTF-8 one, as
-// a UTF-16 line is walked in its UTF-8 form.
-const ReplacementTableArray& stepByStepTableOf(TextEncoding encoding);
+// The table the step-by-step walk takes for a text in encoding with the options: for UTF-16
+// the UTF-8 one, as a UTF-16 line is walked in its UTF-8 form.
+const ReplacementTableArray& stepByStepTableOf(TextEncoding encoding,
+                                               const ConversionOptions& options);
 
 // A line as the walk rewrote it.
 struct WalkedLine {

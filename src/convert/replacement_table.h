@@ -12,7 +12,7 @@ namespace ryk {
 // One entry of a table. Within a group the first entry holds the plain transliteration,
 // the second the HTML entity, and every further entry a byte sequence to search for.
 struct ReplacementEntry {
-    std::int32_t groupId;  // 1 to replacementGroupCount; 0 marks the end of the table
+    std::int32_t groupId;  // 1 to the table's count of groups; 0 marks the end of the table
     std::string_view text;
     // Of a source entry of the UTF-8 table: the same character decomposed, its base letter
     // followed by a combining mark, which is searched for as well. Empty everywhere else.
@@ -20,6 +20,11 @@ struct ReplacementEntry {
 };
 
 inline constexpr std::int32_t replacementGroupCount = 19;
+
+// The number of the sharp s's group, after which a table of a UTF-8 or UTF-16 text may hold
+// the capital sharp s as a group of its own: the later groups are numbered one higher there.
+inline constexpr std::int32_t sharpSGroup = 7;
+inline constexpr std::int32_t largestTableGroupCount = replacementGroupCount + 1;
 
 // The longest text of an entry. The walk prepares its report pieces for texts this long,
 // so the table checks every text against it.
@@ -32,8 +37,25 @@ inline constexpr std::array<TargetKind, 2> targetKinds{TargetKind::plain, Target
 // The target's place in its group, and in anything kept per kind.
 constexpr std::size_t indexOf(TargetKind kind) { return static_cast<std::size_t>(kind); }
 
-// A table: the groups in 59 entries, then the end marker.
-using ReplacementTableArray = std::array<ReplacementEntry, 60>;
+// A table: the groups in 59 entries, then the end marker and two empty entries; or, with
+// the capital sharp s, in 62 entries, then the end marker.
+using ReplacementTableArray = std::array<ReplacementEntry, 63>;
+
+// How a table spells the sharp s: its plain target "sz" or "ss", and "SZ" or "SS" that of the
+// capital sharp s.
+enum class SharpS : std::uint8_t { sz, ss };
+
+// Which of the built-in tables of an encoding a walk takes.
+struct TableChoice {
+    SharpS sharpS = SharpS::sz;
+    // The capital sharp s a group of its own right after the sharp s; Windows-1252 has none.
+    bool capitalSharpS = false;
+};
+
+// The number in table of the last group that groupLimit lets apply: the limit itself, but
+// one more from the sharp s's group on in a table that holds the capital sharp s, so that a
+// limit that takes the sharp s takes the capital one with it.
+int groupLimitIn(const ReplacementTableArray& table, int groupLimit);
 
 // Sources are Windows-1252 bytes.
 extern const ReplacementTableArray ReplacementTable;  // NOLINT(readability-identifier-naming)
@@ -50,5 +72,10 @@ extern const ReplacementTableArray Utf8ReplacementTable;  // NOLINT(readability-
 extern const ReplacementTableArray Utf16LittleEndianReplacementTable;
 extern const ReplacementTableArray Utf16BigEndianReplacementTable;
 // NOLINTEND(readability-identifier-naming)
+
+// The tables of each encoding by choice; the ones above are those of the default choice.
+const ReplacementTableArray& windows1252TableOf(TableChoice choice);
+const ReplacementTableArray& utf8TableOf(TableChoice choice);
+const ReplacementTableArray& utf16TableOf(TableChoice choice, bool bigEndian);
 
 }  // namespace ryk

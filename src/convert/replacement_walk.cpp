@@ -93,8 +93,9 @@ std::size_t replaceSource(std::string_view& line, const ReplacementEntry& entry,
 std::string_view walkStepByStep(std::string_view line, const ReplacementTableArray& table,
                                 const ConversionOptions& options, TextEncoding encoding,
                                 std::string& rewritten, std::string& spare, std::string& report) {
+    const int limit = groupLimitIn(table, options.groupLimit);
     std::size_t entry = 0;
-    while (table.at(entry).groupId != 0 && table.at(entry).groupId <= options.groupLimit) {
+    while (table.at(entry).groupId != 0 && table.at(entry).groupId <= limit) {
         const std::int32_t group = table.at(entry).groupId;
         const std::string_view target = table.at(entry + indexOf(options.target)).text;
         entry += targetKinds.size();

@@ -29,9 +29,12 @@ template <bool BigEndian>
 struct Utf16Policy {
     static constexpr TextEncoding encoding =
         BigEndian ? TextEncoding::utf16BigEndian : TextEncoding::utf16LittleEndian;
-    static constexpr const ReplacementTableArray& table =
-        BigEndian ? Utf16BigEndianReplacementTable : Utf16LittleEndianReplacementTable;
-    static constexpr const ReplacementTableArray& reportTable = Utf8ReplacementTable;
+    static const ReplacementTableArray& tableOf(TableChoice choice) {
+        return utf16TableOf(choice, BigEndian);
+    }
+    static const ReplacementTableArray& reportTableOf(TableChoice choice) {
+        return utf8TableOf(choice);
+    }
     static constexpr std::size_t formCount = 2;
     // A target is a text of the table in code units of two bytes, at most two register
     // copies.

@@ -38,8 +38,8 @@ inline constexpr std::array<std::uint8_t, 256> continuationsAfterLead = [] {
 
 struct Utf8Policy {
     static constexpr TextEncoding encoding = TextEncoding::utf8;
-    static constexpr const ReplacementTableArray& table = Utf8ReplacementTable;
-    static constexpr const ReplacementTableArray& reportTable = table;
+    static const ReplacementTableArray& tableOf(TableChoice choice) { return utf8TableOf(choice); }
+    static const ReplacementTableArray& reportTableOf(TableChoice choice) { return tableOf(choice); }
     static constexpr std::size_t formCount = 2;
     // A target is a text of the table, at most one register copy.
     static constexpr std::size_t targetRoom = registerCopySize;

@@ -149,7 +149,7 @@ inline constexpr std::size_t positionDigits = [] {
     return digits;
 }();
 
-inline constexpr auto largestGroupCount = static_cast<std::size_t>(replacementGroupCount);
+inline constexpr auto largestGroupCount = static_cast<std::size_t>(largestTableGroupCount);
 
 // The umlauts and the sharp s are seven groups: eight lanes are one or two vector additions.
 inline constexpr std::size_t umlautLanes = 8;
@@ -220,13 +220,13 @@ concept EncodingPolicy = requires(typename Policy::Index& index,
                                   std::size_t place,
                                   std::span<const std::string_view> earlierTargets,
                                   LineCursor& cursor, const LineCursor& passed, HitTaker take) {
-    // The encoding whose texts it walks, and its table.
+    // The encoding whose texts it walks, and its tables.
     requires std::same_as<decltype(Policy::encoding), const TextEncoding>;
-    requires std::same_as<decltype(Policy::table), const ReplacementTableArray&>;
+    { Policy::tableOf(TableChoice{}) } -> std::same_as<const ReplacementTableArray&>;
     // The table at whose places the report finds what it shows of the entries, and the
     // length the report gives a text of that table: in the encoding's own, but UTF-8 for
     // UTF-16, bytes in Windows-1252 and characters otherwise.
-    requires std::same_as<decltype(Policy::reportTable), const ReplacementTableArray&>;
+    { Policy::reportTableOf(TableChoice{}) } -> std::same_as<const ReplacementTableArray&>;
     { Policy::reportedLength(std::string_view{}) } -> std::same_as<std::size_t>;
     // How many forms a source has: one, or two for a letter precomposed and decomposed.
     requires Policy::formCount >= 1 && Policy::formCount <= largestFormCount;
@@ -304,8 +304,8 @@ struct PreparedWalk {
 // false when the engine cannot take it.
 template <EncodingPolicy Policy>
 bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kind,
-              std::vector<std::string_view>& earlierTargets) {
-    const ReplacementTableArray& table = Policy::table;
+              TableChoice choice, std::vector<std::string_view>& earlierTargets) {
+    const ReplacementTableArray& table = Policy::tableOf(choice);
     const std::string_view target = table.at(plainEntry + indexOf(kind)).text;
     const ReplacementEntry& source = table.at(plainEntry + targetKinds.size());
     std::size_t sources = 0;
@@ -321,7 +321,7 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
         !Policy::takeGroup(walk.index, forms, place, earlierTargets)) {
         return false;
     }
-    const ReplacementTableArray& shown = Policy::reportTable;
+    const ReplacementTableArray& shown = Policy::reportTableOf(choice);
     const std::string_view shownTarget = shown.at(plainEntry + indexOf(kind)).text;
     const ReplacementEntry& shownSource = shown.at(plainEntry + targetKinds.size());
     const SourceForms shownForms{shownSource.text, shownSource.decomposed};
@@ -356,32 +356,46 @@ bool addGroup(PreparedWalk<Policy>& walk, std::size_t plainEntry, TargetKind kin
 }
 
 template <EncodingPolicy Policy>
-PreparedWalk<Policy> prepareWalk(int groupLimit, TargetKind kind) {
+PreparedWalk<Policy> prepareWalk(int groupLimit, TargetKind kind, TableChoice choice) {
     PreparedWalk<Policy> walk;
     std::vector<std::string_view> earlierTargets;
-    const ReplacementTableArray& table = Policy::table;
-    for (std::size_t entry = 0;
-         table.at(entry).groupId != 0 && table.at(entry).groupId <= groupLimit; ++entry) {
+    const ReplacementTableArray& table = Policy::tableOf(choice);
+    const int limit = groupLimitIn(table, groupLimit);
+    for (std::size_t entry = 0; table.at(entry).groupId != 0 && table.at(entry).groupId <= limit;
+         ++entry) {
         if (entry == 0 || table.at(entry).groupId != table.at(entry - 1).groupId) {
-            walk.usable = walk.usable && addGroup(walk, entry, kind, earlierTargets);
+            walk.usable = walk.usable && addGroup(walk, entry, kind, choice, earlierTargets);
         }
     }
     walk.usable = walk.usable && Policy::finishIndex(walk.index);
     return walk;
 }
 
-// Prepared when first asked for, by group limit and kind of target: the index of a walk may
-// be large. The array is constant-initialized, so that looking a walk up costs no test of
-// whether the array is made.
+// The tables a walk may take: the sharp s spelled two ways, with or without the capital one.
+inline constexpr std::size_t tableChoiceCount = 4;
+
+constexpr std::size_t indexOf(TableChoice choice) {
+    return 2 * static_cast<std::size_t>(choice.sharpS) + (choice.capitalSharpS ? 1 : 0);
+}
+
+// Prepared when first asked for, by group limit, kind of target and table: the index of a
+// walk may be large. The array is constant-initialized, so that looking a walk up costs no
+// test of whether the array is made.
 template <EncodingPolicy Policy>
 [[gnu::always_inline]] inline const PreparedWalk<Policy>& preparedWalk(int groupLimit,
-                                                                       TargetKind kind) {
-    static std::array<std::unique_ptr<const PreparedWalk<Policy>>, allLanes * targetKinds.size()>
+                                                                       TargetKind kind,
+                                                                       TableChoice choice) {
+    constexpr std::size_t limits = replacementGroupCount + 1;
+    static std::array<std::unique_ptr<const PreparedWalk<Policy>>,
+                      limits * targetKinds.size() * tableChoiceCount>
         walks{};
     const int limit = std::clamp(groupLimit, 0, replacementGroupCount);
-    auto& walk = walks[static_cast<std::size_t>(limit) * targetKinds.size() + indexOf(kind)];
+    auto& walk = walks[(static_cast<std::size_t>(limit) * targetKinds.size() + indexOf(kind)) *
+                           tableChoiceCount +
+                       indexOf(choice)];
     if (!walk) [[unlikely]] {
-        walk = std::make_unique<const PreparedWalk<Policy>>(prepareWalk<Policy>(limit, kind));
+        walk =
+            std::make_unique<const PreparedWalk<Policy>>(prepareWalk<Policy>(limit, kind, choice));
     }
     return *walk;
 }
@@ -676,7 +690,8 @@ inline bool liesInScratch(std::string_view line, const WalkScratch& scratch) {
 // The engine's walk for the options, or none where the engine does not take them.
 template <EncodingPolicy Policy>
 const PreparedWalk<Policy>* engineWalkFor(const ConversionOptions& options) {
-    const PreparedWalk<Policy>& walk = preparedWalk<Policy>(options.groupLimit, options.target);
+    const PreparedWalk<Policy>& walk =
+        preparedWalk<Policy>(options.groupLimit, options.target, tableChoiceOf(options));
     return walk.usable ? &walk : nullptr;
 }
 

@@ -47,7 +47,7 @@ struct LongOption {
     std::string (*set)(RunOptions& options, std::string_view value, std::string_view given);
 };
 
-constexpr std::array<LongOption, 3> longOptions{{
+constexpr std::array<LongOption, 5> longOptions{{
     {"--eingabe", "--input", true, true,
      [](RunOptions& options, std::string_view value, std::string_view given) {
          if (value.empty()) {
@@ -67,6 +67,18 @@ constexpr std::array<LongOption, 3> longOptions{{
     {"--leise", "--quiet", false, false,
      [](RunOptions& options, std::string_view /*value*/, std::string_view /*given*/) {
          options.quiet = true;
+         return std::string{};
+     }},
+    {"--ss", {}, false, false,
+     [](RunOptions& options, std::string_view /*value*/, std::string_view /*given*/) {
+         options.conversion.sharpS = SharpS::ss;
+         options.conversion.capitalSharpS = true;
+         return std::string{};
+     }},
+    {"--alle", "--all", false, false,
+     [](RunOptions& options, std::string_view /*value*/, std::string_view /*given*/) {
+         options.conversion.groupLimit = replacementGroupCount;
+         options.conversion.capitalSharpS = true;
          return std::string{};
      }},
 }};

@@ -169,6 +169,7 @@ constexpr std::string_view smallO = "\xC3\xB6";
 constexpr std::string_view smallODecomposed = "o\xCC\x88";
 constexpr std::string_view smallUDecomposed = "u\xCC\x88";
 constexpr std::string_view sharpS = "\xC3\x9F";
+constexpr std::string_view capitalSharpS = "\xE1\xBA\x9E";
 
 std::string text(std::initializer_list<std::string_view> parts) {
     std::string joined;
@@ -358,6 +359,8 @@ std::vector<std::string> utf8Lines() {
         repeat(everyGroup, static_cast<int>(longestLineInOnePass / everyGroup.size()) + 2),
         repeat(smallADecomposed, static_cast<int>(longestLineInOnePass / 3) + 1),
         repeat(text({smallA, "x"}), 1000),
+        text({"STRA", capitalSharpS, "E Stra", sharpS, "e ", capitalSharpS, capitalSharpS}),
+        repeat(text({capitalSharpS, sharpS}), static_cast<int>(longestLineInOnePass / 5) + 1),
     };
 }
 
@@ -370,14 +373,17 @@ TEST_P(WalksAgree, TheChosenWalkWritesWhatTheWalkStepByStepWrites) {
     const auto [encoding, groupLimit] = GetParam();
     const std::vector<std::string> lines =
         encoding == TextEncoding::utf8 ? utf8Lines() : windows1252Lines();
-    for (const bool useEntities : {false, true}) {
-        const std::vector<Walked> chosen = walkedLines(
-            lineWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities)), lines);
-        const std::vector<Walked> stepByStep = walkedLines(
-            stepByStepWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities)), lines);
-        for (std::size_t index = 0; index < lines.size(); ++index) {
-            EXPECT_EQ(chosen[index], stepByStep[index])
-                << "line " << index << (useEntities ? ", entities" : "");
+    for (const TableChoice choice : test::everyTableChoice) {
+        for (const bool useEntities : {false, true}) {
+            const ConversionOptions options = test::optionsWith(groupLimit, useEntities, choice);
+            const std::vector<Walked> chosen = walkedLines(lineWalkFor(encoding, options), lines);
+            const std::vector<Walked> stepByStep =
+                walkedLines(stepByStepWalkFor(encoding, options), lines);
+            for (std::size_t index = 0; index < lines.size(); ++index) {
+                EXPECT_EQ(chosen[index], stepByStep[index])
+                    << "line " << index << (useEntities ? ", entities" : "") << ", ss "
+                    << (choice.sharpS == SharpS::ss) << ", capital " << choice.capitalSharpS;
+            }
         }
     }
 }
@@ -424,23 +430,26 @@ TEST_P(Utf16WalksAgree, AsTheSameLineInUtf8) {
         decoded.push_back(test::decodeUtf16(line, bigEndian));
         inUtf8.push_back(decoded.back().utf8);
     }
-    for (const bool useEntities : {false, true}) {
-        const std::vector<Walked> chosen = walkedLines(
-            lineWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities)), lines);
-        const std::vector<Walked> stepByStep = walkedLines(
-            stepByStepWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities)), lines);
-        const std::vector<Walked> utf8 = walkedLines(
-            stepByStepWalkFor(TextEncoding::utf8, ryk::test::optionsWith(groupLimit, useEntities)),
-            inUtf8);
-        for (std::size_t index = 0; index < lines.size(); ++index) {
-            const Walked expected{
-                test::encodeUtf16(utf8[index].line, bigEndian, decoded[index].bytesOfReplacements)
-                    .value_or("(U+FFFD lost)"),
-                decoded[index].characters, utf8[index].report};
-            EXPECT_EQ(chosen[index], expected)
-                << "line " << index << (useEntities ? ", entities" : "");
-            EXPECT_EQ(stepByStep[index], expected)
-                << "line " << index << (useEntities ? ", entities" : "");
+    for (const TableChoice choice : test::everyTableChoice) {
+        for (const bool useEntities : {false, true}) {
+            const ConversionOptions options = test::optionsWith(groupLimit, useEntities, choice);
+            const std::vector<Walked> chosen = walkedLines(lineWalkFor(encoding, options), lines);
+            const std::vector<Walked> stepByStep =
+                walkedLines(stepByStepWalkFor(encoding, options), lines);
+            const std::vector<Walked> utf8 =
+                walkedLines(stepByStepWalkFor(TextEncoding::utf8, options), inUtf8);
+            for (std::size_t index = 0; index < lines.size(); ++index) {
+                const Walked expected{test::encodeUtf16(utf8[index].line, bigEndian,
+                                                        decoded[index].bytesOfReplacements)
+                                          .value_or("(U+FFFD lost)"),
+                                      decoded[index].characters, utf8[index].report};
+                EXPECT_EQ(chosen[index], expected)
+                    << "line " << index << (useEntities ? ", entities" : "") << ", ss "
+                    << (choice.sharpS == SharpS::ss) << ", capital " << choice.capitalSharpS;
+                EXPECT_EQ(stepByStep[index], expected)
+                    << "line " << index << (useEntities ? ", entities" : "") << ", ss "
+                    << (choice.sharpS == SharpS::ss) << ", capital " << choice.capitalSharpS;
+            }
         }
     }
 }
@@ -453,6 +462,187 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param) ? "BigEndian" : "LittleEndian") + "Limit" +
                (limit < 0 ? "Minus" : "") + std::to_string(limit < 0 ? -limit : limit);
     });
+
+// ---- The spellings of the sharp s and every group -----------------------------------
+
+// What --ss asks for: the sharp s "ss", and the capital sharp s as its own group.
+ConversionOptions withSharpSAsSs(bool useEntities) {
+    return test::optionsWith(7, useEntities, {SharpS::ss, true});
+}
+
+// What --alle asks for: every group, and the capital sharp s as its own group.
+ConversionOptions withEveryGroup(bool useEntities, SharpS sharpS = SharpS::sz) {
+    return test::optionsWith(replacementGroupCount, useEntities, {sharpS, true});
+}
+
+struct OptionCase {
+    std::string name;
+    // A UTF-8 case is walked in UTF-16 in both byte orders too, with the same report.
+    TextEncoding encoding;
+    std::string line;
+    ConversionOptions options;
+    std::string rewritten;
+    std::string report;
+};
+
+void PrintTo(const OptionCase& option, std::ostream* stream) { *stream << option.name; }
+
+class OptionWalk : public testing::TestWithParam<std::tuple<Walker, OptionCase>> {};
+
+TEST_P(OptionWalk, RewritesTheLineAndReportsEveryHitInEveryEncoding) {
+    const auto& [walker, expected] = GetParam();
+    const auto walkFor = [walker = walker](TextEncoding encoding,
+                                           const ConversionOptions& options) {
+        return walker == Walker::chosen ? lineWalkFor(encoding, options)
+                                        : stepByStepWalkFor(encoding, options);
+    };
+    const std::size_t characters = expected.encoding == TextEncoding::utf8
+                                       ? charactersOf(expected.line)
+                                       : expected.line.size();
+    EXPECT_EQ(walked(walkFor(expected.encoding, expected.options), expected.line),
+              (Walked{expected.rewritten, characters, expected.report}));
+    if (expected.encoding != TextEncoding::utf8) {
+        return;
+    }
+    for (const bool bigEndian : {false, true}) {
+        const TextEncoding encoding =
+            bigEndian ? TextEncoding::utf16BigEndian : TextEncoding::utf16LittleEndian;
+        EXPECT_EQ(walked(walkFor(encoding, expected.options),
+                         test::encodeUtf16(expected.line, bigEndian, {}).value()),
+                  (Walked{test::encodeUtf16(expected.rewritten, bigEndian, {}).value(), characters,
+                          expected.report}))
+            << (bigEndian ? "big-endian" : "little-endian");
+    }
+}
+
+// A source of one group between two letters: its hit at position 2, after the backspaces of
+// the groups before it, and those of the groups after it. Groups 1 and 2 have two sources,
+// whose second one searches on behind the hit.
+struct GroupHit {
+    std::string source;
+    std::string plain;
+    std::string entity;
+};
+
+std::string reportOfGroupHit(const std::vector<GroupHit>& groups, std::size_t group,
+                             std::string_view target) {
+    std::string report;
+    for (std::size_t other = 0; other < groups.size(); ++other) {
+        const int sources = other < 2 ? 2 : 1;
+        if (other == group) {
+            report += hit(2, groups[other].source, target) + repeat(after, sources);
+        } else {
+            report += repeat(miss, sources);
+        }
+    }
+    return report;
+}
+
+// Every group of a table and its source, in the order of the table.
+std::vector<GroupHit> everyGroupOf(TextEncoding encoding) {
+    const bool utf8 = encoding == TextEncoding::utf8;
+    std::vector<GroupHit> groups{
+        {utf8 ? "\xC3\x84" : "\xC4", "AE", "&Auml;"},
+        {utf8 ? "\xC3\xA4" : "\xE4", "ae", "&auml;"},
+        {utf8 ? "\xC3\x96" : "\xD6", "OE", "&Ouml;"},
+        {utf8 ? "\xC3\xB6" : "\xF6", "oe", "&ouml;"},
+        {utf8 ? "\xC3\x9C" : "\xDC", "UE", "&Uuml;"},
+        {utf8 ? "\xC3\xBC" : "\xFC", "ue", "&uuml;"},
+        {utf8 ? "\xC3\x9F" : "\xDF", "sz", "&szlig;"},
+        {utf8 ? "\xE2\x82\xAC" : "\x80", "Euro", "&euro;"},
+        {utf8 ? "\xC2\xB2" : "\xB2", "^2", "<sup>2</sup>"},
+        {utf8 ? "\xC2\xB3" : "\xB3", "^3", "<sup>3</sup>"},
+        {"'", "'", "&apos;"},
+        {utf8 ? "\xC2\xB4" : "\xB4", "'", "&lsquo;"},
+        {"`", "'", "&rsquo;"},
+        {utf8 ? "\xE2\x80\x9E" : "\x84", "\"", "&ldquo;"},
+        {utf8 ? "\xE2\x80\x9C" : "\x93", "\"", "&rdquo;"},
+        {" < ", " < ", " &lt; "},
+        {" > ", " > ", " &gt; "},
+        {utf8 ? "\xC2\xAB" : "\xAB", "<<", "&laquo;"},
+        {utf8 ? "\xC2\xBB" : "\xBB", ">>", "&raquo;"},
+    };
+    if (utf8) {
+        groups.insert(groups.begin() + 7, GroupHit{std::string(capitalSharpS), "SZ", "&#7838;"});
+    }
+    return groups;
+}
+
+// Under --alle every group replaces its source in every encoding, the capital sharp s in
+// UTF-8 and UTF-16 as the group after the sharp s, with either kind of target.
+std::vector<OptionCase> everyGroupCases() {
+    std::vector<OptionCase> cases;
+    for (const TextEncoding encoding : {TextEncoding::windows1252, TextEncoding::utf8}) {
+        const std::vector<GroupHit> groups = everyGroupOf(encoding);
+        for (std::size_t group = 0; group < groups.size(); ++group) {
+            for (const bool useEntities : {false, true}) {
+                const std::string& target =
+                    useEntities ? groups[group].entity : groups[group].plain;
+                const std::string name = std::string(encoding == TextEncoding::utf8 ? "Utf8" : "Windows1252") +
+                                         "Group" + std::to_string(group + 1) +
+                                         (useEntities ? "Entities" : "Plain");
+                cases.push_back({name, encoding, "x" + groups[group].source + "y",
+                                 withEveryGroup(useEntities), "x" + target + "y",
+                                 reportOfGroupHit(groups, group, target)});
+            }
+        }
+    }
+    return cases;
+}
+
+std::string optionCaseName(const testing::TestParamInfo<std::tuple<Walker, OptionCase>>& info) {
+    return std::get<1>(info.param).name + nameOf(std::get<0>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharpS, OptionWalk,
+    testing::Combine(
+        testing::Values(Walker::chosen, Walker::stepByStep),
+        testing::Values(
+            OptionCase{"SsInWindows1252", TextEncoding::windows1252, "Stra\xDF" "e",
+                       withSharpSAsSs(false), "Strasse",
+                       repeat(miss, 8) + hit(5, "\xDF", "ss") + std::string(after)},
+            OptionCase{"SsWithEntitiesInWindows1252", TextEncoding::windows1252, "Stra\xDF" "e",
+                       withSharpSAsSs(true), "Stra&szlig;e",
+                       repeat(miss, 8) + hit(5, "\xDF", "&szlig;") + std::string(after)},
+            OptionCase{"SsAndTheCapitalSharpS", TextEncoding::utf8,
+                       text({"Gro", sharpS, "e ", capitalSharpS}), withSharpSAsSs(false),
+                       "Grosse SS",
+                       repeat(miss, 8) + hit(4, sharpS, "ss") + std::string(after) +
+                           hit(8, capitalSharpS, "SS") + std::string(after)},
+            OptionCase{"TheCapitalSharpSAloneHasTenBackspaceGroups", TextEncoding::utf8,
+                       text({"STRA", capitalSharpS, "E"}), withSharpSAsSs(false), "STRASSE",
+                       repeat(miss, 9) + hit(5, capitalSharpS, "SS") + std::string(after)},
+            OptionCase{"SsWithEntities", TextEncoding::utf8,
+                       text({sharpS, capitalSharpS}), withSharpSAsSs(true),
+                       "&szlig;&#7838;",
+                       repeat(miss, 8) + hit(1, sharpS, "&szlig;") + std::string(after) +
+                           hit(8, capitalSharpS, "&#7838;") + std::string(after)},
+            OptionCase{"NoOptionLeavesTheCapitalSharpS", TextEncoding::utf8,
+                       text({capitalSharpS, sharpS}), test::optionsWith(7, false),
+                       text({capitalSharpS, "sz"}),
+                       repeat(miss, 8) + hit(2, sharpS, "sz") + std::string(after)},
+            OptionCase{"EveryGroupSpellsTheCapitalSharpSSz", TextEncoding::utf8,
+                       text({capitalSharpS, sharpS}), withEveryGroup(false),
+                       "SZsz",
+                       repeat(miss, 8) + hit(2, sharpS, "sz") + std::string(after) +
+                           hit(1, capitalSharpS, "SZ") + std::string(after) + repeat(miss, 12)},
+            OptionCase{"EveryGroupWithSs", TextEncoding::utf8,
+                       text({capitalSharpS, sharpS, "\xE2\x82\xAC"}),
+                       withEveryGroup(false, SharpS::ss), "SSssEuro",
+                       repeat(miss, 8) + hit(2, sharpS, "ss") + std::string(after) +
+                           hit(1, capitalSharpS, "SS") + std::string(after) +
+                           hit(5, "\xE2\x82\xAC", "Euro") + std::string(after) +
+                           repeat(miss, 11)},
+            OptionCase{"ALimitBelowTheSharpSLeavesTheCapitalOne", TextEncoding::utf8,
+                       text({capitalSharpS, sharpS}), test::optionsWith(6, false, {SharpS::ss, true}),
+                       text({capitalSharpS, sharpS}), repeat(miss, 8)})),
+    optionCaseName);
+
+INSTANTIATE_TEST_SUITE_P(EveryGroup, OptionWalk,
+                         testing::Combine(testing::Values(Walker::chosen, Walker::stepByStep),
+                                          testing::ValuesIn(everyGroupCases())),
+                         optionCaseName);
 
 struct Applicability {
     TextEncoding encoding;
