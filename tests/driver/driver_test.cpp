@@ -334,5 +334,45 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
+struct ConversionOptionCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int groupLimit;
+    SharpS sharpS;
+    bool capitalSharpS;
+};
+
+void PrintTo(const ConversionOptionCase& taken, std::ostream* stream) { *stream << taken.name; }
+
+class ConversionOptionParsing : public testing::TestWithParam<ConversionOptionCase> {};
+
+// The options of the conversion each option and alias sets, alone and together, with the
+// exit status told; a value makes no option of them.
+TEST_P(ConversionOptionParsing, SetsTheGroupsAndTheSpellingOfTheSharpS) {
+    const ConversionOptionCase& taken = GetParam();
+    std::vector<std::string> arguments{"ryk"};
+    arguments.insert(arguments.end(), taken.arguments.begin(), taken.arguments.end());
+    RunOptions options = startOptions();
+    EXPECT_EQ(takeLongOptions(options, arguments), "");
+    EXPECT_EQ(options.conversion.groupLimit, taken.groupLimit);
+    EXPECT_EQ(options.conversion.sharpS, taken.sharpS);
+    EXPECT_EQ(options.conversion.capitalSharpS, taken.capitalSharpS);
+    EXPECT_EQ(options.conversion.target, TargetKind::plain);
+    EXPECT_EQ(options.statusTold, taken.arguments.front().find('=') == std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConversionOptionParsing,
+    testing::Values(
+        ConversionOptionCase{"Ss", {"--ss"}, 7, SharpS::ss, true},
+        ConversionOptionCase{"Alle", {"--alle"}, 19, SharpS::sz, true},
+        ConversionOptionCase{"All", {"--all"}, 19, SharpS::sz, true},
+        ConversionOptionCase{"SsAndAll", {"--all", "--ss"}, 19, SharpS::ss, true},
+        ConversionOptionCase{"WithAValueTheyAreNone", {"--ss=1", "--alle=ja"}, 7, SharpS::sz,
+                             false}),
+    [](const testing::TestParamInfo<ConversionOptionCase>& info) {
+        return std::string(info.param.name);
+    });
+
 }  // namespace
 }  // namespace ryk
