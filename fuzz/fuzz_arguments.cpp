@@ -252,6 +252,9 @@ bool isSwitch(const std::string& argument) {
 constexpr std::array<std::string_view, 4> fileOptionNames{"--eingabe", "--input", "--ausgabe",
                                                           "--output"};
 constexpr std::array<std::string_view, 2> quietOptionNames{"--leise", "--quiet"};
+// The options of the conversion, none of which takes a value.
+constexpr std::array<std::string_view, 1> sharpSOptionNames{"--ss"};
+constexpr std::array<std::string_view, 2> everyGroupOptionNames{"--alle", "--all"};
 
 bool isOneOf(std::string_view name, const auto& names) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -271,9 +274,18 @@ bool isQuietOption(std::string_view argument) {
     return !hasEquals(argument) && isOneOf(argument, quietOptionNames);
 }
 
+bool isSharpSOption(std::string_view argument) {
+    return !hasEquals(argument) && isOneOf(argument, sharpSOptionNames);
+}
+
+bool isEveryGroupOption(std::string_view argument) {
+    return !hasEquals(argument) && isOneOf(argument, everyGroupOptionNames);
+}
+
 // A long option prints no switch message: the switch loop passes over it.
 bool isLongOption(std::string_view argument) {
-    return isFileOption(argument) || isQuietOption(argument);
+    return isFileOption(argument) || isQuietOption(argument) || isSharpSOption(argument) ||
+           isEveryGroupOption(argument);
 }
 
 // What the long options of the arguments make of the options, and their usage error.
@@ -283,6 +295,7 @@ struct ExpectedLongOptions {
     ryk::SingleFile output{"UmlOhne.TXT"};
     bool quiet = false;
     bool statusTold = false;
+    ryk::ConversionOptions conversion;
 };
 
 ExpectedLongOptions expectedLongOptions(const std::vector<std::string>& arguments) {
@@ -294,6 +307,14 @@ ExpectedLongOptions expectedLongOptions(const std::vector<std::string>& argument
         directory = directory || (isSwitch(argument) && argument[1] == 'd');
         if (isQuietOption(argument)) {
             expected.quiet = true;
+            expected.statusTold = true;
+        } else if (isSharpSOption(argument)) {
+            expected.conversion.sharpS = ryk::SharpS::ss;
+            expected.conversion.capitalSharpS = true;
+            expected.statusTold = true;
+        } else if (isEveryGroupOption(argument)) {
+            expected.conversion.groupLimit = ryk::replacementGroupCount;
+            expected.conversion.capitalSharpS = true;
             expected.statusTold = true;
         } else if (isFileOption(argument)) {
             expected.statusTold = true;
@@ -334,6 +355,12 @@ void checkLongOptions(const std::vector<std::string>& arguments) {
                       "standard output");
     ryk::fuzz::expect(options.quiet == expected.quiet, "quiet run");
     ryk::fuzz::expect(options.statusTold == expected.statusTold, "exit status told");
+    ryk::fuzz::expect(options.conversion.groupLimit == expected.conversion.groupLimit,
+                      "group limit of the long options");
+    ryk::fuzz::expect(options.conversion.sharpS == expected.conversion.sharpS,
+                      "spelling of the sharp s");
+    ryk::fuzz::expect(options.conversion.capitalSharpS == expected.conversion.capitalSharpS,
+                      "capital sharp s");
 }
 
 std::vector<std::string> switchesOf(const std::vector<std::string>& arguments) {

@@ -2,7 +2,9 @@
 // the rewritten line, its length and the report with the step-by-step walk, byte for byte.
 //
 // Input: byte 0 chooses the group limit (-2 to 21: no group, every single group boundary,
-// all 19 groups and beyond), the low bit of byte 1 chooses the entities, the rest is the line.
+// all 19 groups and beyond), the low bit of byte 1 chooses the entities, bit 1 the sharp s
+// spelled "ss" (bit 2, the capital sharp s, has no group in Windows-1252 and must change
+// nothing), the rest is the line.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +24,6 @@ constexpr int lowestGroupLimit = -2;
 
 int groupLimitOf(std::uint8_t byte) { return byte % groupLimitChoices + lowestGroupLimit; }
 
-bool useEntitiesOf(std::uint8_t byte) { return (byte & 1U) != 0; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -31,22 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const int groupLimit = groupLimitOf(data[0]);
-    const bool useEntities = useEntitiesOf(data[1]);
+    const ryk::ConversionOptions options = ryk::fuzz::fuzzedOptions(groupLimit, data[1], 1);
     const std::string line(reinterpret_cast<const char*>(data + 2), size - 2);
 
     // Callers keep scratch from line to line, so whatever the last input left in it must
     // not matter.
     static ryk::WalkScratch scratch;
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    const ryk::LineWalk walk = ryk::lineWalkFor(ryk::TextEncoding::windows1252,
-                                                ryk::test::optionsWith(groupLimit, useEntities));
+    const ryk::LineWalk walk = ryk::lineWalkFor(ryk::TextEncoding::windows1252, options);
     const ryk::WalkedLine walked = ryk::walkLine(walk, line, scratch);
     const std::string rewritten(walked.text);
     ryk::reportHits(captured.console, walk, line, scratch);
 
     std::string expectedLine = line;
-    const std::string expectedReport =
-        ryk::fuzz::walkInPlace(expectedLine, groupLimit, useEntities);
+    const std::string expectedReport = ryk::fuzz::walkInPlace(expectedLine, options);
     ryk::fuzz::expectEqual(rewritten, expectedLine, "rewritten line");
     ryk::fuzz::expect(walked.characters == line.size(), "the length of the line");
     ryk::fuzz::expectEqual(captured.output(), expectedReport, "walk report");

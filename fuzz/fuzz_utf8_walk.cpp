@@ -10,7 +10,8 @@
 // decision must agree with the plain decoder, and a well-formed line is held against the
 // reference too. With bit 2 of byte 1 set the line is UTF-16, in big-endian code units
 // with bit 3 set too: the alphabet's characters in UTF-16 and unpaired surrogates, or the
-// bytes as they are, an odd last byte and any surrogate included. Its characters in UTF-8,
+// bytes as they are, an odd last byte and any surrogate included. Bits 4 and 5 of byte 1
+// spell the sharp s "ss" and take the capital sharp s as a group of its own. Its characters in UTF-8,
 // each unpaired surrogate and an odd last byte as U+FFFD, are walked by the reference,
 // whose rewritten line must be the walk's in UTF-8, with those bytes back in their places.
 #include <array>
@@ -123,13 +124,13 @@ struct Walked {
     std::string report;
 };
 
-Walked walk(const std::string& line, ryk::TextEncoding encoding, int groupLimit, bool useEntities) {
+Walked walk(const std::string& line, ryk::TextEncoding encoding,
+            const ryk::ConversionOptions& options) {
     // Callers keep scratch from line to line, so whatever the last input left in it must
     // not matter.
     static ryk::WalkScratch scratch;
     ryk::fuzz::CapturedConsole& captured = ryk::fuzz::emptiedConsole();
-    const ryk::LineWalk lineWalk =
-        ryk::lineWalkFor(encoding, ryk::test::optionsWith(groupLimit, useEntities));
+    const ryk::LineWalk lineWalk = ryk::lineWalkFor(encoding, options);
     const ryk::WalkedLine walked = ryk::walkLine(lineWalk, line, scratch);
     Walked result{std::string(walked.text), walked.characters, {}};
     ryk::reportHits(captured.console, lineWalk, line, scratch);
@@ -148,14 +149,14 @@ void expectDecisionOfThePlainDecoder(std::string_view line) {
 }
 
 // The UTF-16 line against the reference on its characters in UTF-8.
-void checkUtf16Line(const std::string& line, bool bigEndian, int groupLimit, bool useEntities) {
+void checkUtf16Line(const std::string& line, bool bigEndian, const ryk::ConversionOptions& options) {
     const ryk::TextEncoding encoding =
         bigEndian ? ryk::TextEncoding::utf16BigEndian : ryk::TextEncoding::utf16LittleEndian;
-    const Walked walked = walk(line, encoding, groupLimit, useEntities);
+    const Walked walked = walk(line, encoding, options);
     const ryk::test::DecodedUtf16 decoded = ryk::test::decodeUtf16(line, bigEndian);
     std::string expectedLine = decoded.utf8;
     const std::string expectedReport =
-        ryk::fuzz::walkInPlace(expectedLine, groupLimit, useEntities, ryk::TextEncoding::utf8);
+        ryk::fuzz::walkInPlace(expectedLine, options, ryk::TextEncoding::utf8);
     const std::optional<std::string> expectedUtf16 =
         ryk::test::encodeUtf16(expectedLine, bigEndian, decoded.bytesOfReplacements);
     ryk::fuzz::expect(expectedUtf16.has_value(), "the reference kept every U+FFFD");
@@ -172,13 +173,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const int groupLimit = groupLimitOf(data[0]);
-    const bool useEntities = (data[1] & 1U) != 0;
+    const ryk::ConversionOptions options = ryk::fuzz::fuzzedOptions(groupLimit, data[1], 4);
     const bool asItIs = (data[1] & 2U) != 0;
     if ((data[1] & 4U) != 0) {
         const bool bigEndian = (data[1] & 8U) != 0;
         checkUtf16Line(asItIs ? std::string(reinterpret_cast<const char*>(data + 2), size - 2)
                               : utf16LineOfAlphabet(data + 2, size - 2, bigEndian),
-                       bigEndian, groupLimit, useEntities);
+                       bigEndian, options);
         return 0;
     }
     const std::string line = asItIs ? std::string(reinterpret_cast<const char*>(data + 2), size - 2)
@@ -186,14 +187,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (asItIs) {
         expectDecisionOfThePlainDecoder(line);
     }
-    const Walked walked = walk(line, ryk::TextEncoding::utf8, groupLimit, useEntities);
+    const Walked walked = walk(line, ryk::TextEncoding::utf8, options);
     // Of ill-formed bytes the walk only must stay inside the line.
     if (!ryk::test::decodeUtf8(line)) {
         return 0;
     }
     std::string expectedLine = line;
     const std::string expectedReport =
-        ryk::fuzz::walkInPlace(expectedLine, groupLimit, useEntities, ryk::TextEncoding::utf8);
+        ryk::fuzz::walkInPlace(expectedLine, options, ryk::TextEncoding::utf8);
     ryk::fuzz::expectEqual(walked.line, expectedLine, "rewritten line");
     ryk::fuzz::expect(walked.characters == ryk::test::decodeUtf8(line)->size(),
                       "the length of the line in characters");

@@ -2,6 +2,7 @@
 // walk, which takes any table and any group limit, on a line held as a string.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "convert/line_walk.h"
@@ -27,6 +28,15 @@ inline std::string walkInPlace(std::string& line, const ConversionOptions& optio
 inline std::string walkInPlace(std::string& line, int groupLimit, bool useEntities,
                                TextEncoding encoding = TextEncoding::windows1252) {
     return walkInPlace(line, test::optionsWith(groupLimit, useEntities), encoding);
+}
+
+// The options of a walk from a group limit and the bits of a byte: bit 0 the entities, the
+// bits from optionsShift on the spelling "ss" of the sharp s and the capital sharp s.
+inline ConversionOptions fuzzedOptions(int groupLimit, std::uint8_t bits, unsigned optionsShift) {
+    ConversionOptions options = test::optionsWith(groupLimit, (bits & 1U) != 0);
+    options.sharpS = ((bits >> optionsShift) & 1U) != 0 ? SharpS::ss : SharpS::sz;
+    options.capitalSharpS = ((bits >> (optionsShift + 1)) & 1U) != 0;
+    return options;
 }
 
 }  // namespace ryk::fuzz
