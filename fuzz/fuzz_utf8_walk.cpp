@@ -11,9 +11,9 @@
 // reference too. With bit 2 of byte 1 set the line is UTF-16, in big-endian code units
 // with bit 3 set too: the alphabet's characters in UTF-16 and unpaired surrogates, or the
 // bytes as they are, an odd last byte and any surrogate included. Bits 4 and 5 of byte 1
-// spell the sharp s "ss" and take the capital sharp s as a group of its own. Its characters in UTF-8,
-// each unpaired surrogate and an odd last byte as U+FFFD, are walked by the reference,
-// whose rewritten line must be the walk's in UTF-8, with those bytes back in their places.
+// spell the sharp s "ss" and take the capital sharp s as a group of its own. Its characters in
+// UTF-8, each unpaired surrogate and an odd last byte as U+FFFD, are walked by the reference, whose
+// rewritten line must be the walk's in UTF-8, with those bytes back in their places.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -149,7 +149,8 @@ void expectDecisionOfThePlainDecoder(std::string_view line) {
 }
 
 // The UTF-16 line against the reference on its characters in UTF-8.
-void checkUtf16Line(const std::string& line, bool bigEndian, const ryk::ConversionOptions& options) {
+void checkUtf16Line(const std::string& line, bool bigEndian,
+                    const ryk::ConversionOptions& options) {
     const ryk::TextEncoding encoding =
         bigEndian ? ryk::TextEncoding::utf16BigEndian : ryk::TextEncoding::utf16LittleEndian;
     const Walked walked = walk(line, encoding, options);

@@ -42,9 +42,8 @@ template <typename Text>
     if constexpr (Text::walkedStepByStepInUtf8) {
         return walkUtf16StepByStep<Text::bigEndian>(walk, line, scratch);
     } else {
-        return {walkStepByStep(line, stepByStepTableOf(Text::encoding, walk.options),
-                               walk.options, Text::encoding, scratch.line, scratch.spare,
-                               scratch.report),
+        return {walkStepByStep(line, stepByStepTableOf(Text::encoding, walk.options), walk.options,
+                               Text::encoding, scratch.line, scratch.spare, scratch.report),
                 Text::Policy::reportedLength(line)};
     }
 }

@@ -42,8 +42,7 @@ constexpr Table windows1252Table{{
 // the table ends with the empty end marker, behind which every entry is empty too. A table
 // with the capital sharp s fills the array up to its end marker.
 // UTF-16 texts take two bytes a character: capacity is the longest text in bytes.
-constexpr bool isWellFormed(const Table& table,
-                            std::size_t capacity = replacementTextCapacity) {
+constexpr bool isWellFormed(const Table& table, std::size_t capacity = replacementTextCapacity) {
     std::size_t index = 0;
     std::int32_t group = 1;
     for (; table[index].groupId != 0; ++group) {
@@ -185,7 +184,8 @@ constexpr std::array<Utf16Texts, std::tuple_size_v<Table>> utf16TextsOf(bool big
     return texts;
 }
 
-constexpr std::array<Utf16Texts, std::tuple_size_v<Table>> utf16LittleEndianTexts = utf16TextsOf(false);
+constexpr std::array<Utf16Texts, std::tuple_size_v<Table>> utf16LittleEndianTexts =
+    utf16TextsOf(false);
 constexpr std::array<Utf16Texts, std::tuple_size_v<Table>> utf16BigEndianTexts = utf16TextsOf(true);
 
 constexpr Table utf16TableOf(const std::array<Utf16Texts, std::tuple_size_v<Table>>& texts) {

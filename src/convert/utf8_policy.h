@@ -39,7 +39,9 @@ inline constexpr std::array<std::uint8_t, 256> continuationsAfterLead = [] {
 struct Utf8Policy {
     static constexpr TextEncoding encoding = TextEncoding::utf8;
     static const ReplacementTableArray& tableOf(TableChoice choice) { return utf8TableOf(choice); }
-    static const ReplacementTableArray& reportTableOf(TableChoice choice) { return tableOf(choice); }
+    static const ReplacementTableArray& reportTableOf(TableChoice choice) {
+        return tableOf(choice);
+    }
     static constexpr std::size_t formCount = 2;
     // A target is a text of the table, at most one register copy.
     static constexpr std::size_t targetRoom = registerCopySize;

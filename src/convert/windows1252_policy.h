@@ -23,8 +23,12 @@ namespace ryk {
 
 struct Windows1252Policy {
     static constexpr TextEncoding encoding = TextEncoding::windows1252;
-    static const ReplacementTableArray& tableOf(TableChoice choice) { return windows1252TableOf(choice); }
-    static const ReplacementTableArray& reportTableOf(TableChoice choice) { return tableOf(choice); }
+    static const ReplacementTableArray& tableOf(TableChoice choice) {
+        return windows1252TableOf(choice);
+    }
+    static const ReplacementTableArray& reportTableOf(TableChoice choice) {
+        return tableOf(choice);
+    }
     static constexpr std::size_t formCount = 1;
     // A target is a text of the table, at most one register copy.
     static constexpr std::size_t targetRoom = registerCopySize;

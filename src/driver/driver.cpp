@@ -69,7 +69,10 @@ constexpr std::array<LongOption, 5> longOptions{{
          options.quiet = true;
          return std::string{};
      }},
-    {"--ss", {}, false, false,
+    {"--ss",
+     {},
+     false,
+     false,
      [](RunOptions& options, std::string_view /*value*/, std::string_view /*given*/) {
          options.conversion.sharpS = SharpS::ss;
          options.conversion.capitalSharpS = true;

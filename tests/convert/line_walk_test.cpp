@@ -578,9 +578,9 @@ std::vector<OptionCase> everyGroupCases() {
             for (const bool useEntities : {false, true}) {
                 const std::string& target =
                     useEntities ? groups[group].entity : groups[group].plain;
-                const std::string name = std::string(encoding == TextEncoding::utf8 ? "Utf8" : "Windows1252") +
-                                         "Group" + std::to_string(group + 1) +
-                                         (useEntities ? "Entities" : "Plain");
+                const std::string name =
+                    std::string(encoding == TextEncoding::utf8 ? "Utf8" : "Windows1252") + "Group" +
+                    std::to_string(group + 1) + (useEntities ? "Entities" : "Plain");
                 cases.push_back({name, encoding, "x" + groups[group].source + "y",
                                  withEveryGroup(useEntities), "x" + target + "y",
                                  reportOfGroupHit(groups, group, target)});
@@ -599,10 +599,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(
         testing::Values(Walker::chosen, Walker::stepByStep),
         testing::Values(
-            OptionCase{"SsInWindows1252", TextEncoding::windows1252, "Stra\xDF" "e",
+            OptionCase{"SsInWindows1252", TextEncoding::windows1252,
+                       "Stra\xDF"
+                       "e",
                        withSharpSAsSs(false), "Strasse",
                        repeat(miss, 8) + hit(5, "\xDF", "ss") + std::string(after)},
-            OptionCase{"SsWithEntitiesInWindows1252", TextEncoding::windows1252, "Stra\xDF" "e",
+            OptionCase{"SsWithEntitiesInWindows1252", TextEncoding::windows1252,
+                       "Stra\xDF"
+                       "e",
                        withSharpSAsSs(true), "Stra&szlig;e",
                        repeat(miss, 8) + hit(5, "\xDF", "&szlig;") + std::string(after)},
             OptionCase{"SsAndTheCapitalSharpS", TextEncoding::utf8,
@@ -613,9 +617,8 @@ INSTANTIATE_TEST_SUITE_P(
             OptionCase{"TheCapitalSharpSAloneHasTenBackspaceGroups", TextEncoding::utf8,
                        text({"STRA", capitalSharpS, "E"}), withSharpSAsSs(false), "STRASSE",
                        repeat(miss, 9) + hit(5, capitalSharpS, "SS") + std::string(after)},
-            OptionCase{"SsWithEntities", TextEncoding::utf8,
-                       text({sharpS, capitalSharpS}), withSharpSAsSs(true),
-                       "&szlig;&#7838;",
+            OptionCase{"SsWithEntities", TextEncoding::utf8, text({sharpS, capitalSharpS}),
+                       withSharpSAsSs(true), "&szlig;&#7838;",
                        repeat(miss, 8) + hit(1, sharpS, "&szlig;") + std::string(after) +
                            hit(8, capitalSharpS, "&#7838;") + std::string(after)},
             OptionCase{"NoOptionLeavesTheCapitalSharpS", TextEncoding::utf8,
@@ -623,8 +626,7 @@ INSTANTIATE_TEST_SUITE_P(
                        text({capitalSharpS, "sz"}),
                        repeat(miss, 8) + hit(2, sharpS, "sz") + std::string(after)},
             OptionCase{"EveryGroupSpellsTheCapitalSharpSSz", TextEncoding::utf8,
-                       text({capitalSharpS, sharpS}), withEveryGroup(false),
-                       "SZsz",
+                       text({capitalSharpS, sharpS}), withEveryGroup(false), "SZsz",
                        repeat(miss, 8) + hit(2, sharpS, "sz") + std::string(after) +
                            hit(1, capitalSharpS, "SZ") + std::string(after) + repeat(miss, 12)},
             OptionCase{"EveryGroupWithSs", TextEncoding::utf8,
@@ -632,10 +634,10 @@ INSTANTIATE_TEST_SUITE_P(
                        withEveryGroup(false, SharpS::ss), "SSssEuro",
                        repeat(miss, 8) + hit(2, sharpS, "ss") + std::string(after) +
                            hit(1, capitalSharpS, "SS") + std::string(after) +
-                           hit(5, "\xE2\x82\xAC", "Euro") + std::string(after) +
-                           repeat(miss, 11)},
+                           hit(5, "\xE2\x82\xAC", "Euro") + std::string(after) + repeat(miss, 11)},
             OptionCase{"ALimitBelowTheSharpSLeavesTheCapitalOne", TextEncoding::utf8,
-                       text({capitalSharpS, sharpS}), test::optionsWith(6, false, {SharpS::ss, true}),
+                       text({capitalSharpS, sharpS}),
+                       test::optionsWith(6, false, {SharpS::ss, true}),
                        text({capitalSharpS, sharpS}), repeat(miss, 8)})),
     optionCaseName);
 

@@ -363,13 +363,12 @@ TEST_P(ConversionOptionParsing, SetsTheGroupsAndTheSpellingOfTheSharpS) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConversionOptionParsing,
-    testing::Values(
-        ConversionOptionCase{"Ss", {"--ss"}, 7, SharpS::ss, true},
-        ConversionOptionCase{"Alle", {"--alle"}, 19, SharpS::sz, true},
-        ConversionOptionCase{"All", {"--all"}, 19, SharpS::sz, true},
-        ConversionOptionCase{"SsAndAll", {"--all", "--ss"}, 19, SharpS::ss, true},
-        ConversionOptionCase{"WithAValueTheyAreNone", {"--ss=1", "--alle=ja"}, 7, SharpS::sz,
-                             false}),
+    testing::Values(ConversionOptionCase{"Ss", {"--ss"}, 7, SharpS::ss, true},
+                    ConversionOptionCase{"Alle", {"--alle"}, 19, SharpS::sz, true},
+                    ConversionOptionCase{"All", {"--all"}, 19, SharpS::sz, true},
+                    ConversionOptionCase{"SsAndAll", {"--all", "--ss"}, 19, SharpS::ss, true},
+                    ConversionOptionCase{
+                        "WithAValueTheyAreNone", {"--ss=1", "--alle=ja"}, 7, SharpS::sz, false}),
     [](const testing::TestParamInfo<ConversionOptionCase>& info) {
         return std::string(info.param.name);
     });

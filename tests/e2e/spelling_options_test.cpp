@@ -111,37 +111,64 @@ TEST_P(SpellingPipeline, GivesTheSpellingAskedForInEveryEncoding) {
 INSTANTIATE_TEST_SUITE_P(
     Options, SpellingPipeline,
     testing::Values(
-        PipelineCase{"SsInWindows1252", {"--ss"}, u"Stra\u00DFe, Gr\u00F6\u00DFe", u"Strasse, Groesse",
+        PipelineCase{"SsInWindows1252",
+                     {"--ss"},
+                     u"Stra\u00DFe, Gr\u00F6\u00DFe",
+                     u"Strasse, Groesse",
                      true},
-        PipelineCase{"SsWithEntitiesInWindows1252", {"--ss", "/e"}, u"Fu\u00DF", u"Fu&szlig;",
-                     true},
-        PipelineCase{"SsAndTheCapitalSharpS", {"--ss"}, u"STRA\u1E9EE und Stra\u00DFe",
-                     u"STRASSE und Strasse", false},
-        PipelineCase{"SsWithEntities", {"/e", "--ss"}, u"STRA\u1E9EE Stra\u00DFe",
-                     u"STRA&#7838;E Stra&szlig;e", false},
-        PipelineCase{"AlleInWindows1252", {"--alle"},
+        PipelineCase{
+            "SsWithEntitiesInWindows1252", {"--ss", "/e"}, u"Fu\u00DF", u"Fu&szlig;", true},
+        PipelineCase{"SsAndTheCapitalSharpS",
+                     {"--ss"},
+                     u"STRA\u1E9EE und Stra\u00DFe",
+                     u"STRASSE und Strasse",
+                     false},
+        PipelineCase{"SsWithEntities",
+                     {"/e", "--ss"},
+                     u"STRA\u1E9EE Stra\u00DFe",
+                     u"STRA&#7838;E Stra&szlig;e",
+                     false},
+        PipelineCase{"AlleInWindows1252",
+                     {"--alle"},
                      u"5 \u0080 f\u00FCr 2 m\u00B2, \u0084so\u0093 \u00ABda\u00BB it\u00B4s",
-                     u"5 Euro fuer 2 m^2, \"so\" <<da>> it's", true},
-        PipelineCase{"AllSpellsTheCapitalSharpSSz", {"--all"},
-                     u"GRO\u1E9EE 3 m\u00B3 \u20AC `x\u00B4", u"GROSZE 3 m^3 Euro 'x'", false},
-        PipelineCase{"AlleWithEntities", {"--alle", "/e"}, u"\u1E9E a < b \u20AC",
-                     u"&#7838; a &lt; b &euro;", false},
-        PipelineCase{"AlleAndSs", {"--alle", "--ss"}, u"GRO\u1E9EE Gr\u00FC\u00DFe \u20AC",
-                     u"GROSSE Gruesse Euro", false},
+                     u"5 Euro fuer 2 m^2, \"so\" <<da>> it's",
+                     true},
+        PipelineCase{"AllSpellsTheCapitalSharpSSz",
+                     {"--all"},
+                     u"GRO\u1E9EE 3 m\u00B3 \u20AC `x\u00B4",
+                     u"GROSZE 3 m^3 Euro 'x'",
+                     false},
+        PipelineCase{"AlleWithEntities",
+                     {"--alle", "/e"},
+                     u"\u1E9E a < b \u20AC",
+                     u"&#7838; a &lt; b &euro;",
+                     false},
+        PipelineCase{"AlleAndSs",
+                     {"--alle", "--ss"},
+                     u"GRO\u1E9EE Gr\u00FC\u00DFe \u20AC",
+                     u"GROSSE Gruesse Euro",
+                     false},
         // Without the options: the sharp s "sz", the capital sharp s and the groups beyond
         // the sharp s's untouched.
-        PipelineCase{"NoneInWindows1252", {}, u"Gr\u00F6\u00DFe 5 \u0080 m\u00B2 \u00ABx\u00BB",
-                     u"Groesze 5 \u0080 m\u00B2 \u00ABx\u00BB", true},
-        PipelineCase{"None", {}, u"GRO\u1E9EE Gr\u00F6\u00DFe 5 \u20AC \u201Ex\u201C",
-                     u"GRO\u1E9EE Groesze 5 \u20AC \u201Ex\u201C", false}),
+        PipelineCase{"NoneInWindows1252",
+                     {},
+                     u"Gr\u00F6\u00DFe 5 \u0080 m\u00B2 \u00ABx\u00BB",
+                     u"Groesze 5 \u0080 m\u00B2 \u00ABx\u00BB",
+                     true},
+        PipelineCase{"None",
+                     {},
+                     u"GRO\u1E9EE Gr\u00F6\u00DFe 5 \u20AC \u201Ex\u201C",
+                     u"GRO\u1E9EE Groesze 5 \u20AC \u201Ex\u201C",
+                     false}),
     [](const testing::TestParamInfo<PipelineCase>& info) { return std::string(info.param.name); });
 
 // The report of a UTF-8 text under --ss: the capital sharp s is a group of its own after the
 // sharp s, so that every line report has ten backspace groups; without the option nine.
 TEST_F(SpellingOptions, TheReportOfSsHasTenBackspaceGroups) {
-    const std::string line = "STRA\xE1\xBA\x9E"
-                             "E stra\xC3\x9F"
-                             "e";
+    const std::string line =
+        "STRA\xE1\xBA\x9E"
+        "E stra\xC3\x9F"
+        "e";
     file("UmlMit.TXT", line + "\nok");
     const std::string lineReport = "\n1(13): " + line + ": ";
     const test::ProcessResult ss = run({"--ss"});
@@ -167,18 +194,21 @@ TEST_F(SpellingOptions, TheReportOfSsHasTenBackspaceGroups) {
 // In directory mode each text is converted in place with the options, its backup as it was.
 TEST_F(SpellingOptions, ConvertEveryTextOfADirectory) {
     fs::create_directory(directory / "texte");
-    file("texte/brief.txt", "Gr\xC3\xBC\xC3\x9F"
-                            "e \xE2\x82\xAC");
-    file("texte/LISTE.TXT", "Stra\xDF"
-                            "e \x80");
+    file("texte/brief.txt",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC");
+    file("texte/LISTE.TXT",
+         "Stra\xDF"
+         "e \x80");
     const test::ProcessResult result = run({"/d:texte", "--ss", "--alle", "--leise"});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(content("texte/brief.txt"), "Gruesse Euro");
     EXPECT_EQ(content("texte/LISTE.TXT"), "Strasse Euro");
-    EXPECT_EQ(content("texte/LISTE.BAK"), "Stra\xDF"
-                                          "e \x80");
+    EXPECT_EQ(content("texte/LISTE.BAK"),
+              "Stra\xDF"
+              "e \x80");
 }
 
 }  // namespace
