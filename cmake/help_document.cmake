@@ -28,6 +28,8 @@ if(NOT WINDOWS)
   file(WRITE ${OUTPUT} "${text}")
   return()
 endif()
+# Windows-1252 has no capital sharp s: the document names its code point instead.
+string(REPLACE "ẞ" "U+1E9E" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
 file(WRITE ${OUTPUT}.utf8 "${text}")
 execute_process(COMMAND ${ICONV} -f UTF-8 -t CP1252 ${OUTPUT}.utf8 OUTPUT_FILE ${OUTPUT}

@@ -255,6 +255,7 @@ constexpr std::array<std::string_view, 2> quietOptionNames{"--leise", "--quiet"}
 // The options of the conversion, none of which takes a value.
 constexpr std::array<std::string_view, 1> sharpSOptionNames{"--ss"};
 constexpr std::array<std::string_view, 2> everyGroupOptionNames{"--alle", "--all"};
+constexpr std::array<std::string_view, 2> mixedCaseOptionNames{"--gemischt", "--mixed-case"};
 
 bool isOneOf(std::string_view name, const auto& names) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -278,6 +279,10 @@ bool isSharpSOption(std::string_view argument) {
     return !hasEquals(argument) && isOneOf(argument, sharpSOptionNames);
 }
 
+bool isMixedCaseOption(std::string_view argument) {
+    return !hasEquals(argument) && isOneOf(argument, mixedCaseOptionNames);
+}
+
 bool isEveryGroupOption(std::string_view argument) {
     return !hasEquals(argument) && isOneOf(argument, everyGroupOptionNames);
 }
@@ -285,7 +290,7 @@ bool isEveryGroupOption(std::string_view argument) {
 // A long option prints no switch message: the switch loop passes over it.
 bool isLongOption(std::string_view argument) {
     return isFileOption(argument) || isQuietOption(argument) || isSharpSOption(argument) ||
-           isEveryGroupOption(argument);
+           isEveryGroupOption(argument) || isMixedCaseOption(argument);
 }
 
 // What the long options of the arguments make of the options, and their usage error.
@@ -311,6 +316,9 @@ ExpectedLongOptions expectedLongOptions(const std::vector<std::string>& argument
         } else if (isSharpSOption(argument)) {
             expected.conversion.sharpS = ryk::SharpS::ss;
             expected.conversion.capitalSharpS = true;
+            expected.statusTold = true;
+        } else if (isMixedCaseOption(argument)) {
+            expected.conversion.mixedCase = true;
             expected.statusTold = true;
         } else if (isEveryGroupOption(argument)) {
             expected.conversion.groupLimit = ryk::replacementGroupCount;
@@ -361,6 +369,8 @@ void checkLongOptions(const std::vector<std::string>& arguments) {
                       "spelling of the sharp s");
     ryk::fuzz::expect(options.conversion.capitalSharpS == expected.conversion.capitalSharpS,
                       "capital sharp s");
+    ryk::fuzz::expect(options.conversion.mixedCase == expected.conversion.mixedCase,
+                      "capital umlauts in mixed case");
 }
 
 std::vector<std::string> switchesOf(const std::vector<std::string>& arguments) {

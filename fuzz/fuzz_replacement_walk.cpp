@@ -4,7 +4,7 @@
 // Input: byte 0 chooses the group limit (-2 to 21: no group, every single group boundary,
 // all 19 groups and beyond), the low bit of byte 1 chooses the entities, bit 1 the sharp s
 // spelled "ss" (bit 2, the capital sharp s, has no group in Windows-1252 and must change
-// nothing), the rest is the line.
+// nothing), bit 3 capital umlauts in mixed case, the rest is the line.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -10,8 +10,9 @@
 // decision must agree with the plain decoder, and a well-formed line is held against the
 // reference too. With bit 2 of byte 1 set the line is UTF-16, in big-endian code units
 // with bit 3 set too: the alphabet's characters in UTF-16 and unpaired surrogates, or the
-// bytes as they are, an odd last byte and any surrogate included. Bits 4 and 5 of byte 1
-// spell the sharp s "ss" and take the capital sharp s as a group of its own. Its characters in
+// bytes as they are, an odd last byte and any surrogate included. Bits 4, 5 and 6 of byte 1
+// spell the sharp s "ss", take the capital sharp s as a group of its own and spell capital
+// umlauts in mixed case. Its characters in
 // UTF-8, each unpaired surrogate and an odd last byte as U+FFFD, are walked by the reference, whose
 // rewritten line must be the walk's in UTF-8, with those bytes back in their places.
 #include <array>

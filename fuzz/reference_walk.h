@@ -31,11 +31,13 @@ inline std::string walkInPlace(std::string& line, int groupLimit, bool useEntiti
 }
 
 // The options of a walk from a group limit and the bits of a byte: bit 0 the entities, the
-// bits from optionsShift on the spelling "ss" of the sharp s and the capital sharp s.
+// bits from optionsShift on the spelling "ss" of the sharp s, the capital sharp s and the
+// capital umlauts in mixed case.
 inline ConversionOptions fuzzedOptions(int groupLimit, std::uint8_t bits, unsigned optionsShift) {
     ConversionOptions options = test::optionsWith(groupLimit, (bits & 1U) != 0);
     options.sharpS = ((bits >> optionsShift) & 1U) != 0 ? SharpS::ss : SharpS::sz;
     options.capitalSharpS = ((bits >> (optionsShift + 1)) & 1U) != 0;
+    options.mixedCase = ((bits >> (optionsShift + 2)) & 1U) != 0;
     return options;
 }
 

@@ -16,6 +16,8 @@ struct ConversionOptions {
     // In a UTF-8 or UTF-16 text the capital sharp s is a group of its own after the sharp s,
     // where the group limit takes the sharp s.
     bool capitalSharpS = false;
+    // A capital umlaut before a lower-case letter is spelled "Ae", "Oe", "Ue", as in a word.
+    bool mixedCase = false;
 };
 
 // The tables a conversion with the options walks.

@@ -340,6 +340,23 @@ int groupLimitIn(const Table& table, int groupLimit) {
     return groupLimit >= replacementGroupCount ? largestTableGroupCount : groupLimit + 1;
 }
 
+std::string_view mixedCaseTargetOf(std::int32_t group, std::string_view plainTarget) {
+    constexpr std::array<std::array<std::string_view, 2>, 3> capitalUmlauts{{
+        {"AE", "Ae"},
+        {"OE", "Oe"},
+        {"UE", "Ue"},
+    }};
+    if (group >= sharpSGroup) {
+        return {};
+    }
+    for (const auto& [capital, mixed] : capitalUmlauts) {
+        if (plainTarget == capital) {
+            return mixed;
+        }
+    }
+    return {};
+}
+
 const Table& windows1252TableOf(TableChoice choice) { return tableIn(windows1252Family, choice); }
 
 const Table& utf8TableOf(TableChoice choice) { return tableIn(utf8Family, choice); }

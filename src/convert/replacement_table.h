@@ -73,6 +73,10 @@ extern const ReplacementTableArray Utf16LittleEndianReplacementTable;
 extern const ReplacementTableArray Utf16BigEndianReplacementTable;
 // NOLINTEND(readability-identifier-naming)
 
+// The plain target of a capital umlaut before a lower-case letter, as a word spells it
+// ("Aepfel"), for the plain target of group; empty for any other group.
+std::string_view mixedCaseTargetOf(std::int32_t group, std::string_view plainTarget);
+
 // The tables of each encoding by choice; the ones above are those of the default choice.
 const ReplacementTableArray& windows1252TableOf(TableChoice choice);
 const ReplacementTableArray& utf8TableOf(TableChoice choice);

@@ -687,9 +687,14 @@ inline bool liesInScratch(std::string_view line, const WalkScratch& scratch) {
            liesIn(line, scratch.utf8Line) || liesIn(line, scratch.utf16Line);
 }
 
-// The engine's walk for the options, or none where the engine does not take them.
+// The engine's walk for the options, or none where the engine does not take them. A target
+// that depends on the character after the hit is not the engine's: capital umlauts in mixed
+// case go step by step.
 template <EncodingPolicy Policy>
 const PreparedWalk<Policy>* engineWalkFor(const ConversionOptions& options) {
+    if (options.mixedCase && options.target == TargetKind::plain) {
+        return nullptr;
+    }
     const PreparedWalk<Policy>& walk =
         preparedWalk<Policy>(options.groupLimit, options.target, tableChoiceOf(options));
     return walk.usable ? &walk : nullptr;

@@ -47,7 +47,7 @@ struct LongOption {
     std::string (*set)(RunOptions& options, std::string_view value, std::string_view given);
 };
 
-constexpr std::array<LongOption, 5> longOptions{{
+constexpr std::array<LongOption, 6> longOptions{{
     {"--eingabe", "--input", true, true,
      [](RunOptions& options, std::string_view value, std::string_view given) {
          if (value.empty()) {
@@ -76,6 +76,11 @@ constexpr std::array<LongOption, 5> longOptions{{
      [](RunOptions& options, std::string_view /*value*/, std::string_view /*given*/) {
          options.conversion.sharpS = SharpS::ss;
          options.conversion.capitalSharpS = true;
+         return std::string{};
+     }},
+    {"--gemischt", "--mixed-case", false, false,
+     [](RunOptions& options, std::string_view /*value*/, std::string_view /*given*/) {
+         options.conversion.mixedCase = true;
          return std::string{};
      }},
     {"--alle", "--all", false, false,

@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                (limit < 0 ? "Minus" : "") + std::to_string(limit < 0 ? -limit : limit);
     });
 
-// ---- The spellings of the sharp s and every group -----------------------------------
+// ---- The spellings of the sharp s, capital umlauts in mixed case and every group -----
 
 // What --ss asks for: the sharp s "ss", and the capital sharp s as its own group.
 ConversionOptions withSharpSAsSs(bool useEntities) {
@@ -473,6 +473,13 @@ ConversionOptions withSharpSAsSs(bool useEntities) {
 // What --alle asks for: every group, and the capital sharp s as its own group.
 ConversionOptions withEveryGroup(bool useEntities, SharpS sharpS = SharpS::sz) {
     return test::optionsWith(replacementGroupCount, useEntities, {sharpS, true});
+}
+
+// What --gemischt asks for.
+ConversionOptions inMixedCase(bool useEntities = false) {
+    ConversionOptions options = test::optionsWith(7, useEntities);
+    options.mixedCase = true;
+    return options;
 }
 
 struct OptionCase {
@@ -639,6 +646,80 @@ INSTANTIATE_TEST_SUITE_P(
                        text({capitalSharpS, sharpS}),
                        test::optionsWith(6, false, {SharpS::ss, true}),
                        text({capitalSharpS, sharpS}), repeat(miss, 8)})),
+    optionCaseName);
+
+// Before a lower-case letter of the line as read, a combining mark passed over, the capital
+// umlaut is "Ae"; before anything else, and at the end of the line, "AE".
+INSTANTIATE_TEST_SUITE_P(
+    MixedCase, OptionWalk,
+    testing::Combine(testing::Values(Walker::chosen, Walker::stepByStep),
+                     testing::
+                         Values(
+                             OptionCase{"BeforeLowerCaseInWindows1252", TextEncoding::windows1252,
+                                        "\xC4pfel", inMixedCase(), "Aepfel",
+                                        hit(1, "\xC4", "Ae") + repeat(after, 2) + repeat(miss, 7)},
+                             OptionCase{"BeforeUpperCaseInWindows1252", TextEncoding::windows1252,
+                                        "\xC4RGER", inMixedCase(), "AERGER",
+                                        hit(1, "\xC4", "AE") + repeat(after, 2) + repeat(miss, 7)},
+                             OptionCase{"AloneInWindows1252", TextEncoding::windows1252, "\xD6",
+                                        inMixedCase(), "OE",
+                                        repeat(miss, 4) + hit(1, "\xD6", "OE") +
+                                            std::string(after) + repeat(miss, 4)},
+                             OptionCase{"BeforeADigitInWindows1252", TextEncoding::windows1252,
+                                        "\xDC"
+                                        "1",
+                                        inMixedCase(), "UE1",
+                                        repeat(miss, 6) + hit(1, "\xDC", "UE") +
+                                            std::string(after) + repeat(miss, 2)},
+                             OptionCase{
+                                 "BeforeTheSharpSAndOtherLettersInWindows1252",
+                                 TextEncoding::windows1252, "\xDC\xDF \xC4\x9A \xD6\xAA \xDC\xE4",
+                                 inMixedCase(),
+                                 "Uesz Ae\x9A OE\xAA Ueae",
+                                 hit(4, "\xC4", "Ae") + repeat(after, 2) + hit(12, "\xE4", "ae") +
+                                     repeat(after, 2) + hit(8, "\xD6", "OE") + std::string(after) +
+                                     std::string(miss) + hit(1, "\xDC", "Ue") +
+                                     hit(13, "\xDC", "Ue") + std::string(after) +
+                                     std::string(miss) + hit(3, "\xDF", "sz") + std::string(after)},
+                             OptionCase{
+                                 "WithEntitiesInWindows1252", TextEncoding::windows1252, "\xC4pfel",
+                                 inMixedCase(true), "&Auml;pfel",
+                                 hit(1, "\xC4", "&Auml;") + repeat(after, 2) + repeat(miss, 7)},
+                             OptionCase{"BeforeLowerCase", TextEncoding::utf8, text({bigA, "pfel"}),
+                                        inMixedCase(), "Aepfel",
+                                        hit(1, bigA, "Ae") + repeat(after, 2) + repeat(miss, 7)},
+                             OptionCase{
+                                 "DecomposedBeforeLowerCase", TextEncoding::utf8,
+                                 text({bigADecomposed, "pfel ", bigADecomposed, "P"}),
+                                 inMixedCase(), "Aepfel AEP",
+                                 hit(1, bigADecomposed, "Ae") + hit(8, bigADecomposed, "AE") +
+                                     repeat(after, 2) + repeat(miss, 7)},
+                             OptionCase{
+                                 "ACombiningMarkIsPassedOver", TextEncoding::utf8,
+                                 text({bigA, "\xCC\x81pfel ", bigA, "\xCC\x81P"}), inMixedCase(),
+                                 "Ae\xCC\x81pfel AE\xCC\x81P",
+                                 hit(1, bigA, "Ae") + hit(9, bigA, "AE") + repeat(after, 2) +
+                                     repeat(miss, 7)},
+                             OptionCase{"BeforeLettersOfOtherAlphabets", TextEncoding::utf8,
+                                        "\xC3\x96\xC3\xA9 \xC3\x9C\xD1\x8F \xC3\x9C\xD0\xAF "
+                                        "\xC3\x96\xE4\xB8\xAD",
+                                        inMixedCase(),
+                                        "Oe\xC3\xA9 Ue\xD1\x8F UE\xD0\xAF OE\xE4\xB8\xAD",
+                                        repeat(miss, 4) + hit(1, "\xC3\x96", "Oe") +
+                                            hit(11, "\xC3\x96", "OE") + std::string(after) +
+                                            std::string(miss) + hit(5, "\xC3\x9C", "Ue") +
+                                            hit(9, "\xC3\x9C", "UE") + std::string(after) +
+                                            repeat(miss, 2)},
+                             OptionCase{"WithSs", TextEncoding::utf8, text({bigA, sharpS, "e"}),
+                                        [] {
+                                            ConversionOptions options = withSharpSAsSs(false);
+                                            options.mixedCase = true;
+                                            return options;
+                                        }(),
+                                        "Aesse",
+                                        hit(1, bigA, "Ae") + repeat(after, 2) + repeat(miss, 6) +
+                                            hit(3, sharpS, "ss") + std::string(after) +
+                                            std::string(miss)})),
     optionCaseName);
 
 INSTANTIATE_TEST_SUITE_P(EveryGroup, OptionWalk,

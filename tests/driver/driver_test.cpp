@@ -340,6 +340,7 @@ struct ConversionOptionCase {
     int groupLimit;
     SharpS sharpS;
     bool capitalSharpS;
+    bool mixedCase = false;
 };
 
 void PrintTo(const ConversionOptionCase& taken, std::ostream* stream) { *stream << taken.name; }
@@ -357,6 +358,7 @@ TEST_P(ConversionOptionParsing, SetsTheGroupsAndTheSpellingOfTheSharpS) {
     EXPECT_EQ(options.conversion.groupLimit, taken.groupLimit);
     EXPECT_EQ(options.conversion.sharpS, taken.sharpS);
     EXPECT_EQ(options.conversion.capitalSharpS, taken.capitalSharpS);
+    EXPECT_EQ(options.conversion.mixedCase, taken.mixedCase);
     EXPECT_EQ(options.conversion.target, TargetKind::plain);
     EXPECT_EQ(options.statusTold, taken.arguments.front().find('=') == std::string::npos);
 }
@@ -367,8 +369,15 @@ INSTANTIATE_TEST_SUITE_P(
                     ConversionOptionCase{"Alle", {"--alle"}, 19, SharpS::sz, true},
                     ConversionOptionCase{"All", {"--all"}, 19, SharpS::sz, true},
                     ConversionOptionCase{"SsAndAll", {"--all", "--ss"}, 19, SharpS::ss, true},
+                    ConversionOptionCase{"Gemischt", {"--gemischt"}, 7, SharpS::sz, false, true},
+                    ConversionOptionCase{"MixedCase", {"--mixed-case"}, 7, SharpS::sz, false, true},
                     ConversionOptionCase{
-                        "WithAValueTheyAreNone", {"--ss=1", "--alle=ja"}, 7, SharpS::sz, false}),
+                        "SsInMixedCase", {"--ss", "--gemischt"}, 7, SharpS::ss, true, true},
+                    ConversionOptionCase{"WithAValueTheyAreNone",
+                                         {"--ss=1", "--alle=ja", "--gemischt=1"},
+                                         7,
+                                         SharpS::sz,
+                                         false}),
     [](const testing::TestParamInfo<ConversionOptionCase>& info) {
         return std::string(info.param.name);
     });

@@ -148,6 +148,23 @@ INSTANTIATE_TEST_SUITE_P(
                      u"GRO\u1E9EE Gr\u00FC\u00DFe \u20AC",
                      u"GROSSE Gruesse Euro",
                      false},
+        PipelineCase{"GemischtInWindows1252",
+                     {"--gemischt"},
+                     u"\u00C4pfel, \u00C4RGER, \u00DCbersicht, \u00D6",
+                     u"Aepfel, AERGER, Uebersicht, OE",
+                     true},
+        PipelineCase{"MixedCase",
+                     {"--mixed-case"},
+                     u"\u00C4pfel A\u0308rger \u00DC\u0301ber \u00DCBER \u00D6\u00E9",
+                     u"Aepfel Aerger Ue\u0301ber UEBER Oe\u00E9",
+                     false},
+        PipelineCase{"SsInMixedCase",
+                     {"--ss", "--gemischt"},
+                     u"\u00DC\u00DFe, STRA\u1E9EE, \u00C4",
+                     u"Uesse, STRASSE, AE",
+                     false},
+        PipelineCase{
+            "GemischtWithEntities", {"--gemischt", "/e"}, u"\u00C4pfel", u"&Auml;pfel", false},
         // Without the options: the sharp s "sz", the capital sharp s and the groups beyond
         // the sharp s's untouched.
         PipelineCase{"NoneInWindows1252",
@@ -159,6 +176,11 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      u"GRO\u1E9EE Gr\u00F6\u00DFe 5 \u20AC \u201Ex\u201C",
                      u"GRO\u1E9EE Groesze 5 \u20AC \u201Ex\u201C",
+                     false},
+        PipelineCase{"NoneKeepsCapitalUmlautsInCapitals",
+                     {},
+                     u"\u00C4pfel \u00DCbersicht",
+                     u"AEpfel UEbersicht",
                      false}),
     [](const testing::TestParamInfo<PipelineCase>& info) { return std::string(info.param.name); });
 
@@ -200,12 +222,14 @@ TEST_F(SpellingOptions, ConvertEveryTextOfADirectory) {
     file("texte/LISTE.TXT",
          "Stra\xDF"
          "e \x80");
-    const test::ProcessResult result = run({"/d:texte", "--ss", "--alle", "--leise"});
+    file("texte/Notiz.TXT", "\xC4pfel");
+    const test::ProcessResult result = run({"/d:texte", "--ss", "--alle", "--leise", "--gemischt"});
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(content("texte/brief.txt"), "Gruesse Euro");
     EXPECT_EQ(content("texte/LISTE.TXT"), "Strasse Euro");
+    EXPECT_EQ(content("texte/Notiz.TXT"), "Aepfel");
     EXPECT_EQ(content("texte/LISTE.BAK"),
               "Stra\xDF"
               "e \x80");
