@@ -57,6 +57,8 @@ endif()
 # Read as Windows-1252 it is the Linux document: a UTF-8 text read so would differ in every
 # umlaut.
 decode(${windows} CP1252 windows_text)
+# Windows-1252 has no capital sharp s: there the document names its code point.
+string(REPLACE "ẞ" "U+1E9E" linux_text "${linux_text}")
 if(NOT windows_text STREQUAL linux_text)
   message(FATAL_ERROR "${windows} read as Windows-1252 is not the text of ${linux}")
 endif()
