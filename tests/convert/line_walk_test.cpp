@@ -763,6 +763,16 @@ TEST(LineWalk, TheEngineTakesTheGroupsWhileItCanFindEverySource) {
         }
         EXPECT_FALSE(walksByEngine(
             stepByStepWalkFor(TextEncoding::windows1252, ryk::test::optionsWith(7, useEntities))));
+        // The sharp s spelled "ss" and the capital sharp s are sources like the others; a
+        // capital umlaut in mixed case looks at what follows it, with plain targets alone.
+        for (const TextEncoding encoding :
+             {TextEncoding::windows1252, TextEncoding::utf8, TextEncoding::utf16LittleEndian,
+              TextEncoding::utf16BigEndian}) {
+            ConversionOptions options = ryk::test::optionsWith(7, useEntities, {SharpS::ss, true});
+            EXPECT_TRUE(walksByEngine(lineWalkFor(encoding, options)));
+            options.mixedCase = true;
+            EXPECT_EQ(walksByEngine(lineWalkFor(encoding, options)), useEntities);
+        }
     }
 }
 
