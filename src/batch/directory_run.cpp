@@ -184,10 +184,10 @@ Outcome putInPlace(Run& run, const std::string& entryName, const std::string& ba
 }
 
 // The text is read and the rewritten text created in the folder; the rewritten text gets
-// who may read and write the text from its start.
-FileOpeners openersOf(Run& run, const std::string& entryName, const std::string& backupName,
-                      Conversion& conversion) {
-    return {entryPath(run.directory, backupName),
+// who may read and write the text from its start. Until the conversion is complete the
+// text has no backup, so the messages name it by its own name.
+FileOpeners openersOf(Run& run, const std::string& entryName, Conversion& conversion) {
+    return {entryPath(run.directory, entryName),
             [&run, &entryName, &conversion] {
                 platform::TextFileHandle input =
                     platform::openEntryForReading(run.folder, entryName);
@@ -220,8 +220,8 @@ bool convertEntry(Run& run, const std::string& entryName) {
     // The text keeps its name until the whole rewritten text stands beside it, so a stop or a
     // failure at any moment leaves it where it was. Only a regular file is read.
     Conversion conversion;
-    if (convertFile(run.console, run.options, openersOf(run, entryName, backupName, conversion)) !=
-        ConversionResult::completed) {
+    if (convertFile(run.console, run.options, openersOf(run, entryName, conversion),
+                    run.operations.textFiles) != ConversionResult::completed) {
         giveUp(run, entryName, conversion.outputName, Outcome::conversionFailed);
         return false;
     }

@@ -429,20 +429,18 @@ struct LinesConverted {
 };
 
 // Converts line after line of the input the reader reads, whose encoding is decided, or
-// is left to its first character beyond ASCII: ends at a read error before the first line
-// when the input could not be read from its start again (no encoding).
+// is left to its first character beyond ASCII.
 LinesConverted convertLines(Console& console, LineReader reader, const DecidedEncoding& decision,
                             platform::TextFile& output, const ConversionOptions& options,
                             const platform::TextFileOperations& operations) {
+    assert(decision.encoding);
+    const TextEncoding encoding = *decision.encoding;
     Conversion conversion{std::move(reader), {output, operations}};
-    LineEnd end = LineEnd::readError;
-    if (const std::optional<TextEncoding> encoding = decision.encoding) {
-        writeLineEndsIn(conversion.converted, *encoding);
-        conversion.walk = lineWalkFor(*encoding, options);
-        end = decision.byFirstCharacterBeyondAscii
-                  ? convertLinesByFirstCharacter(console, conversion, options)
-                  : convertLinesOf(*encoding, console, conversion);
-    }
+    writeLineEndsIn(conversion.converted, encoding);
+    conversion.walk = lineWalkFor(encoding, options);
+    const LineEnd end = decision.byFirstCharacterBeyondAscii
+                            ? convertLinesByFirstCharacter(console, conversion, options)
+                            : convertLinesOf(encoding, console, conversion);
     drain(conversion.converted.pending, toFile(conversion.converted));
     return {end, conversion.converted.allWritten};
 }
@@ -478,8 +476,16 @@ DecidedInput decidedInput(platform::TextFileHandle input,
     return {std::move(input), std::move(reader), decision};
 }
 
-// A UTF-32 text is not converted: the program would damage it. Nothing is made for it.
+constexpr std::string_view notReadToTheEnd = " wurde NICHT vollstaendig gelesen!";
+
+// A text whose encoding could not be decided, as a read failed, is a text not read, and
+// guessing its encoding would damage it; a UTF-32 text is not converted, as the program
+// would damage it. Nothing is made for either.
 bool isRefused(Console& console, const DecidedInput& input, const std::string& inputPath) {
+    if (!input.decision.encoding) {
+        reportFileProblem(console, inputPath, notReadToTheEnd);
+        return true;
+    }
     if (input.decision.encoding != TextEncoding::utf32) {
         return false;
     }
@@ -508,7 +514,7 @@ ConversionResult convertOpenFiles(Console& console, const ConversionOptions& opt
     input.file.reset();
     const bool readToTheEnd = lines.lastEnd == LineEnd::endOfInput;
     if (!readToTheEnd) {
-        reportFileProblem(console, inputPath, " wurde NICHT vollstaendig gelesen!");
+        reportFileProblem(console, inputPath, notReadToTheEnd);
     }
     if (!written) {
         reportFileProblem(console, output.path, notWritten);

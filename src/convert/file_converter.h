@@ -17,8 +17,9 @@ enum class ConversionResult {
     // the output was closed: the output holds the whole rewritten text.
     completed,
     // The input or the output could not be opened, the output is the input itself, either
-    // is standard output or error, or the input is a UTF-32 text, which is not converted:
-    // nothing was written, and the output was neither created nor changed.
+    // is standard output or error, the input is a UTF-32 text, which is not converted, or a
+    // read failed while its encoding was decided: nothing was written, and the output was
+    // neither created nor changed.
     notOpened,
     // The output was opened, but the input could not be read to its end, a line could not
     // be held, or the output did not take every byte or could not be closed. A named output
@@ -43,9 +44,10 @@ struct SingleFile {
 // number is at most the options' group limit are applied, with the options' target: the
 // plain transliterations or the HTML entities. An output that is the input itself, under its own
 // name or through a link, is refused before it is opened, so the input is never truncated; so is a
-// UTF-32 input, which is not converted. An input or output that is the process's standard
-// output or standard error is refused too, so the report is never converted nor mixed into
-// the text. Every failure is reported on the console; the result tells the caller how far
+// UTF-32 input, which is not converted, and an input that fails to be read while its encoding is
+// decided, which is reported as not read to its end. An input or output that is the process's
+// standard output or standard error is refused too, so the report is never converted nor mixed
+// into the text. Every failure is reported on the console; the result tells the caller how far
 // the conversion came. The console output starts with a line feed and never ends with one,
 // so the caller's next output continues its last line. The files are read and written with
 // operations; a write that fails ends the writing, not the reading.

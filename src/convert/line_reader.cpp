@@ -105,28 +105,26 @@ Line utf16LineEndingInLineFeed(std::string_view text, bool bigEndian) {
     return {text, LineEnd::lineFeed};
 }
 
-// Reads a regular input on from the opening to its end, or to its first byte that cannot be
-// UTF-8, and goes back to its start when it read past the first block.
-std::optional<TextEncoding> decideByReadingToTheEnd(LineReader& reader, EncodingScan& scan) {
+// Reads a regular input on from the opening to its end, or to where its bytes leave only
+// Windows-1252, and goes back to its start when it read past the first block. Nothing when
+// a read fails or the input cannot go back.
+std::optional<TextEncoding> decideByReadingToTheEnd(LineReader& reader, UnmarkedTextScan& scan) {
     bool blockReadAgain = false;
     for (;;) {
         const std::ptrdiff_t count =
             reader.operations.read(reader.file, reader.block.data(), reader.block.size());
         if (count < 0) {
-            // The reading meets the read error again and reports it, from the start.
-            reader.end = 0;
-            return reader.operations.rewind(reader.file) ? std::optional(TextEncoding::windows1252)
-                                                         : std::nullopt;
+            return std::nullopt;
         }
         if (count == 0) {
             break;
         }
         blockReadAgain = true;
-        if (!scanForUtf8(scan, {reader.block.data(), static_cast<std::size_t>(count)})) {
+        if (!scanUnmarkedText(scan, {reader.block.data(), static_cast<std::size_t>(count)})) {
             break;
         }
     }
-    const TextEncoding encoding = encodingAtEnd(scan);
+    const TextEncoding encoding = encodingOfUnmarkedText(scan);
     if (!blockReadAgain) {
         return encoding;
     }
@@ -158,36 +156,48 @@ std::size_t roomToHold(LineReader& reader, std::size_t limit) {
     return wanted;
 }
 
+// The decision over an input that goes on past what could be held: the bytes held tell by
+// their code units as a whole text would; otherwise, while all of them could be UTF-8, the
+// first character beyond ASCII is left to decide.
+DecidedEncoding decisionOnWhatIsHeld(const UnmarkedTextScan& scan) {
+    if (const std::optional<TextEncoding> units = encodingOfCodeUnits(scan.units)) {
+        return {units};
+    }
+    if (scan.utf8.illFormed) {
+        return {TextEncoding::windows1252};
+    }
+    return {TextEncoding::windows1252, true};
+}
+
 // Reads an input that cannot be read twice on from the opening, holding every byte in the
 // block, until the decision ends within the hold limit (as it would for a regular input of
-// the same bytes), the input goes on past the limit, or no more can be held.
+// the same bytes), the input goes on past the limit, or no more can be held. Nothing when a
+// read fails.
 DecidedEncoding decideByHolding(LineReader& reader, bool ended) {
     const std::size_t limit = reader.operations.holdLimit;
-    constexpr DecidedEncoding byFirstCharacter{TextEncoding::windows1252, true};
-    EncodingScan scan;
+    UnmarkedTextScan scan;
     std::size_t scanned = 0;
     for (;;) {
         const std::size_t held = std::min(reader.end, limit);
-        if (!scanForUtf8(scan, {reader.block.data() + scanned, held - scanned})) {
-            return {encodingAtEnd(scan)};
+        if (!scanUnmarkedText(scan, {reader.block.data() + scanned, held - scanned})) {
+            return {encodingOfUnmarkedText(scan)};
         }
         scanned = held;
         if (reader.end > limit) {
-            return byFirstCharacter;
+            return decisionOnWhatIsHeld(scan);
         }
         if (ended) {
             reader.ended = true;
-            return {encodingAtEnd(scan)};
+            return {encodingOfUnmarkedText(scan)};
         }
         const std::size_t room = roomToHold(reader, limit);
         if (room == 0) {
-            return byFirstCharacter;
+            return decisionOnWhatIsHeld(scan);
         }
         const std::ptrdiff_t count =
             reader.operations.read(reader.file, reader.block.data() + reader.end, room);
         if (count < 0) {
-            // The reading meets the read error again behind the bytes held and reports it.
-            return {TextEncoding::windows1252};
+            return {};
         }
         ended = count == 0;
         reader.end += static_cast<std::size_t>(count);
@@ -200,12 +210,7 @@ DecidedEncoding decideEncoding(LineReader& reader) {
     const bool readsAgain = reader.operations.readsAgain(reader.file);
     const std::optional<Opening> opening = readOpening(reader);
     if (!opening) {
-        // The reading meets the read error again and reports it.
-        if (!readsAgain) {
-            return {TextEncoding::windows1252};
-        }
-        return {reader.operations.rewind(reader.file) ? std::optional(TextEncoding::windows1252)
-                                                      : std::nullopt};
+        return {};
     }
     const std::string_view first(reader.block.data(), opening->size);
     reader.begin = 0;
@@ -218,9 +223,9 @@ DecidedEncoding decideEncoding(LineReader& reader) {
     if (!readsAgain) {
         return decideByHolding(reader, opening->ended);
     }
-    EncodingScan scan;
-    if (opening->size == 0 || !scanForUtf8(scan, first)) {
-        return {encodingAtEnd(scan)};
+    UnmarkedTextScan scan;
+    if (opening->size == 0 || !scanUnmarkedText(scan, first)) {
+        return {encodingOfUnmarkedText(scan)};
     }
     return {decideByReadingToTheEnd(reader, scan)};
 }

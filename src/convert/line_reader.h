@@ -55,7 +55,8 @@ struct Line {
 
 // What the encoding decision found out before the first line is read.
 struct DecidedEncoding {
-    // The encoding of the text; nothing when the input could not go back to its start.
+    // The encoding of the text; nothing when a read failed while it was decided, or the
+    // input could not go back to its start: the input cannot be converted.
     std::optional<TextEncoding> encoding;
     // The input cannot be read twice and goes on past the bytes held while every one of them
     // could be UTF-8: its lines are ASCII alone up to its first character beyond ASCII, and
@@ -64,14 +65,16 @@ struct DecidedEncoding {
 };
 
 // Reads the first bytes of the input: a byte-order mark of UTF-16 or UTF-32 decides at
-// once, for any input. Otherwise reads the input to its end, or to its first byte that
-// cannot be UTF-8. When the decision is made within the first block (as it is for a marked
-// text, for most Windows-1252 texts, and for any text of one block), the lines are read
-// from that block as it was read; otherwise a regular input goes back to its start, and one
-// that cannot be read twice is held in memory as it is read, up to the hold limit of the
-// operations, so that its lines are read from what is held and then from the input.
-// Beyond the hold limit nothing more is held and the decision is left to the first
-// character beyond ASCII.
+// once, for any input. Otherwise reads the input to its end, or to where its bytes can be
+// neither UTF-8 nor UTF-32 or UTF-16 code units (encodingOfUnmarkedText). When the decision
+// is made within the first block (as it is for a marked text, for a Windows-1252 text with
+// a byte from D8 to DF, such as ß or Ü, early at an even and at an odd place, and for any
+// text of one block), the lines are read from that block as it was read;
+// otherwise a regular input goes back to its start, and one that cannot be read twice is
+// held in memory as it is read, up to the hold limit of the operations, so that its lines
+// are read from what is held and then from the input. Beyond the hold limit nothing more
+// is held: the code units of the bytes held decide as those of a whole text would, and
+// otherwise the decision is left to the first character beyond ASCII.
 DecidedEncoding decideEncoding(LineReader& reader);
 
 // Takes the next piece of a line that goes on past the end of the block; false when the

@@ -151,6 +151,304 @@ TextEncoding encodingAtEnd(const EncodingScan& scan) {
                                                       : TextEncoding::windows1252;
 }
 
+namespace {
+
+// ---- Code units of UTF-32 and UTF-16 -------------------------------------------------------
+//
+// The text is taken in groups of four bytes from its start on, each one UTF-32 unit and two
+// UTF-16 units in either order, and in blocks of sixteen groups passed at a look where they
+// can hold nothing that counts: a block without a zero byte and without a byte from D8 to
+// DF holds no UTF-32 unit (each has a zero byte), no UTF-16 unit of ASCII and no surrogate
+// in either order. Most texts are made of such blocks, so the scan costs a look at them;
+// and in a UTF-16 text a block without surrogates costs a count of its units of ASCII.
+
+constexpr std::size_t groupSize = 4;
+constexpr std::ptrdiff_t unitBlockSize = 16 * groupSize;
+
+constexpr std::size_t formIndex(UnitForm form) { return static_cast<std::size_t>(form); }
+
+constexpr bool isAsciiButNul(char32_t unit) { return unit - 1 < 0x7F; }
+
+void takeUtf32Unit(UnitTally& tally, char32_t unit) {
+    tally.illFormed =
+        tally.illFormed || unit > 0x10FFFF || isHighSurrogate(unit) || isLowSurrogate(unit);
+    tally.asciiUnits += isAsciiButNul(unit) ? 1 : 0;
+}
+
+void takeUtf16Unit(UnitTally& tally, char32_t unit) {
+    if (tally.highSurrogatePending) {
+        tally.highSurrogatePending = false;
+        tally.illFormed = tally.illFormed || !isLowSurrogate(unit);
+        return;
+    }
+    tally.highSurrogatePending = isHighSurrogate(unit);
+    tally.illFormed = tally.illFormed || isLowSurrogate(unit);
+    tally.asciiUnits += isAsciiButNul(unit) ? 1 : 0;
+}
+
+// The two UTF-16 units of the two bytes from byte on, in either order.
+void takeUtf16Units(CodeUnitScan& scan, const unsigned char* bytes) {
+    takeUtf16Unit(scan.forms[formIndex(UnitForm::utf16LittleEndian)], codeUnitAt(bytes, false));
+    takeUtf16Unit(scan.forms[formIndex(UnitForm::utf16BigEndian)], codeUnitAt(bytes, true));
+}
+
+void takeGroup(CodeUnitScan& scan, const unsigned char* group) {
+    const auto byte = [group](std::size_t index) { return char32_t{group[index]}; };
+    takeUtf32Unit(scan.forms[formIndex(UnitForm::utf32LittleEndian)],
+                  byte(0) | (byte(1) << 8U) | (byte(2) << 16U) | (byte(3) << 24U));
+    takeUtf32Unit(scan.forms[formIndex(UnitForm::utf32BigEndian)],
+                  byte(3) | (byte(2) << 8U) | (byte(1) << 16U) | (byte(0) << 24U));
+    takeUtf16Units(scan, group);
+    takeUtf16Units(scan, group + 2);
+}
+
+bool noFormLeft(const CodeUnitScan& scan) {
+    return std::all_of(scan.forms.begin(), scan.forms.end(),
+                       [](const UnitTally& tally) { return tally.illFormed; });
+}
+
+bool utf32Out(const CodeUnitScan& scan) {
+    return scan.forms[formIndex(UnitForm::utf32LittleEndian)].illFormed &&
+           scan.forms[formIndex(UnitForm::utf32BigEndian)].illFormed;
+}
+
+// A high surrogate pending in an order that is no longer well-formed counts for nothing.
+bool highSurrogatePending(const CodeUnitScan& scan) {
+    const auto pendingIn = [&scan](UnitForm form) {
+        const UnitTally& tally = scan.forms[formIndex(form)];
+        return tally.highSurrogatePending && !tally.illFormed;
+    };
+    return pendingIn(UnitForm::utf16LittleEndian) || pendingIn(UnitForm::utf16BigEndian);
+}
+
+// Whether the block from at on holds a zero byte or a byte from D8 to DF: a byte x is one of
+// them when x or (x ^ D8) & F8 is zero. Through SSE2 where the compiler offers it, the least
+// of those over the block's four registers, and eight words otherwise.
+[[gnu::always_inline]] inline bool blockHoldsZeroOrSurrogateByte(const unsigned char* at) {
+#if defined(__SSE2__)
+    const auto leastAt = [at](std::size_t offset) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+        const __m128i surrogateBits =
+            _mm_and_si128(_mm_xor_si128(bytes, _mm_set1_epi8(static_cast<char>(0xD8))),
+                          _mm_set1_epi8(static_cast<char>(0xF8)));
+        return _mm_min_epu8(bytes, surrogateBits);
+    };
+    const __m128i least =
+        _mm_min_epu8(_mm_min_epu8(leastAt(0), leastAt(16)), _mm_min_epu8(leastAt(32), leastAt(48)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
+#else
+    // Bit 7 of a zero byte is set, and perhaps that of a 01 byte above one: whether any byte
+    // is zero is told exactly.
+    const auto zeroBytesOf = [](std::uint64_t word) {
+        return (word - lowBitOfEveryByte) & ~word & highBitOfEveryByte;
+    };
+    std::uint64_t marks = 0;
+    for (std::size_t offset = 0; offset < unitBlockSize; offset += wordSize) {
+        const std::uint64_t word = wordAt(at + offset);
+        marks |=
+            zeroBytesOf(word) | zeroBytesOf((word ^ 0xD8D8D8D8D8D8D8D8U) & 0xF8F8F8F8F8F8F8F8U);
+    }
+    return marks != 0;
+#endif
+}
+
+// A bit for each byte of the block from at on that is from D8 to DF, the first byte in the
+// lowest bit; where the compiler offers no SSE2, perhaps also for some bytes of 01 above one.
+// A unit whose high byte is none of them is no surrogate.
+[[gnu::always_inline]] inline std::uint64_t surrogateBytesOf(const unsigned char* at) {
+#if defined(__SSE2__)
+    const auto marksAt = [at](std::size_t offset) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xF8))),
+                           _mm_set1_epi8(static_cast<char>(0xD8))))));
+    };
+    return marksAt(0) | (marksAt(16) << 16U) | (marksAt(32) << 32U) | (marksAt(48) << 48U);
+#else
+    std::uint64_t marks = 0;
+    for (std::size_t offset = 0; offset < unitBlockSize; offset += wordSize) {
+        const std::uint64_t surrogateBits =
+            (wordAt(at + offset) ^ 0xD8D8D8D8D8D8D8D8U) & 0xF8F8F8F8F8F8F8F8U;
+        marks |= std::uint64_t{bitPerByte((surrogateBits - lowBitOfEveryByte) & ~surrogateBits)}
+                 << offset;
+    }
+    return marks;
+#endif
+}
+
+// Whether every byte of the block from at on is zero: such a block, a zero unit in every form,
+// changes nothing of the scan where no high surrogate is pending, as in a file of zeros.
+[[gnu::always_inline]] inline bool blockIsAllZero(const unsigned char* at) {
+#if defined(__SSE2__)
+    const auto bytesAt = [at](std::size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+    };
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(bytesAt(0), bytesAt(16)), _mm_or_si128(bytesAt(32), bytesAt(48)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    std::uint64_t any = 0;
+    for (std::size_t offset = 0; offset < unitBlockSize; offset += wordSize) {
+        any |= wordAt(at + offset);
+    }
+    return any == 0;
+#endif
+}
+
+// Whether a block holds no surrogate in either order of UTF-16 that is still well-formed:
+// the high byte of a unit is the second of its two bytes in little-endian order, the first
+// in big-endian order.
+bool holdsNoSurrogateInAWellFormedOrder(const CodeUnitScan& scan, const unsigned char* at) {
+    constexpr std::uint64_t secondBytes = 0xAAAAAAAAAAAAAAAAU;
+    const std::uint64_t surrogates = surrogateBytesOf(at);
+    return (scan.forms[formIndex(UnitForm::utf16LittleEndian)].illFormed ||
+            (surrogates & secondBytes) == 0) &&
+           (scan.forms[formIndex(UnitForm::utf16BigEndian)].illFormed ||
+            (surrogates & ~secondBytes) == 0);
+}
+
+// The UTF-16 units of ASCII but NUL among the thirty-two units of the block from at on, in
+// the byte order of BigEndian. Through SSE2 where the compiler offers it, a bit for each unit
+// of the block's four registers, and eight words otherwise.
+template <bool BigEndian>
+[[gnu::always_inline]] inline std::uint64_t asciiUnitsOfBlock(const unsigned char* at) {
+#if defined(__SSE2__)
+    const auto asciiLanesAt = [at](std::size_t offset) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+        return _mm_andnot_si128(_mm_cmpeq_epi16(units, _mm_setzero_si128()),
+                                asciiUnitLanes<BigEndian>(units));
+    };
+    const auto bitsOf = [](__m128i first, __m128i second) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(first, second)));
+    };
+    return static_cast<std::uint64_t>(
+        std::popcount(bitsOf(asciiLanesAt(0), asciiLanesAt(16)) |
+                      (bitsOf(asciiLanesAt(32), asciiLanesAt(48)) << 16U)));
+#else
+    // The top bit of a unit is set in zeroTops when the unit is zero: its low fifteen bits
+    // carried into it only when one of them is set.
+    constexpr std::uint64_t lowBitsOfEveryUnit = 0x7FFF7FFF7FFF7FFFU;
+    std::uint64_t count = 0;
+    for (std::size_t offset = 0; offset < unitBlockSize; offset += wordSize) {
+        const std::uint64_t word = wordAt(at + offset);
+        const std::uint64_t zeroTops = ~(((word & lowBitsOfEveryUnit) + lowBitsOfEveryUnit) | word);
+        count += static_cast<std::uint64_t>(std::popcount(
+            ~(topBitsOfNonAsciiUnits<BigEndian>(word) | zeroTops) & ~lowBitsOfEveryUnit));
+    }
+    return count;
+#endif
+}
+
+// The tally of a form once the whole text has been scanned: with the UTF-16 unit of the
+// last two bytes, where the text ends in half a group.
+UnitTally tallyAtEnd(const CodeUnitScan& scan, UnitForm form) {
+    CodeUnitScan last = scan;
+    if (scan.size % groupSize == 2) {
+        takeUtf16Units(last, last.cut.data());
+    }
+    return last.forms[formIndex(form)];
+}
+
+constexpr TextEncoding encodingOf(UnitForm form) {
+    switch (form) {
+        case UnitForm::utf16LittleEndian:
+            return TextEncoding::utf16LittleEndian;
+        case UnitForm::utf16BigEndian:
+            return TextEncoding::utf16BigEndian;
+        case UnitForm::utf32LittleEndian:
+        case UnitForm::utf32BigEndian:
+            break;
+    }
+    return TextEncoding::utf32;
+}
+
+constexpr std::uint64_t unitSizeOf(UnitForm form) {
+    return encodingOf(form) == TextEncoding::utf32 ? 4 : 2;
+}
+
+}  // namespace
+
+bool scanForCodeUnits(CodeUnitScan& scan, std::string_view bytes) {
+    if (noFormLeft(scan)) {
+        return false;
+    }
+    const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = at + bytes.size();
+    scan.size += bytes.size();
+    if (const std::size_t cut = (scan.size - bytes.size()) % groupSize; cut != 0) {
+        const std::size_t taken = std::min(groupSize - cut, bytes.size());
+        std::memcpy(scan.cut.data() + cut, at, taken);
+        at += taken;
+        if (cut + taken != groupSize) {
+            return true;
+        }
+        takeGroup(scan, scan.cut.data());
+    }
+    bool blockWithoutUnits = false;
+    bool pending = highSurrogatePending(scan);
+    for (; end - at >= unitBlockSize; at += unitBlockSize) {
+        if (!pending && !blockHoldsZeroOrSurrogateByte(at)) {
+            blockWithoutUnits = true;
+            continue;
+        }
+        // Once UTF-32 is out, a block without surrogates changes only the counts of ASCII, as
+        // in the bulk of a UTF-16 text.
+        if (!pending && blockIsAllZero(at)) {
+            continue;
+        }
+        if (!pending && (blockWithoutUnits || utf32Out(scan)) &&
+            holdsNoSurrogateInAWellFormedOrder(scan, at)) {
+            scan.forms[formIndex(UnitForm::utf16LittleEndian)].asciiUnits +=
+                asciiUnitsOfBlock<false>(at);
+            scan.forms[formIndex(UnitForm::utf16BigEndian)].asciiUnits +=
+                asciiUnitsOfBlock<true>(at);
+            continue;
+        }
+        for (const unsigned char* group = at; group != at + unitBlockSize; group += groupSize) {
+            takeGroup(scan, group);
+        }
+        // A Windows-1252 text with ß or Ü rules UTF-16 out in its first blocks: the rest of
+        // the bytes need no look.
+        if (noFormLeft(scan)) {
+            return false;
+        }
+        pending = highSurrogatePending(scan);
+    }
+    for (; end - at >= static_cast<std::ptrdiff_t>(groupSize); at += groupSize) {
+        takeGroup(scan, at);
+    }
+    std::memcpy(scan.cut.data(), at, static_cast<std::size_t>(end - at));
+    if (blockWithoutUnits) {
+        scan.forms[formIndex(UnitForm::utf32LittleEndian)].illFormed = true;
+        scan.forms[formIndex(UnitForm::utf32BigEndian)].illFormed = true;
+    }
+    return !noFormLeft(scan);
+}
+
+std::optional<TextEncoding> encodingOfCodeUnits(const CodeUnitScan& scan) {
+    for (const UnitForm form : {UnitForm::utf32LittleEndian, UnitForm::utf32BigEndian,
+                                UnitForm::utf16LittleEndian, UnitForm::utf16BigEndian}) {
+        const std::uint64_t unitSize = unitSizeOf(form);
+        const UnitTally tally = tallyAtEnd(scan, form);
+        const std::uint64_t units = scan.size / unitSize;
+        if (scan.size % unitSize == 0 && !tally.illFormed && !tally.highSurrogatePending &&
+            tally.asciiUnits != 0 && 2 * tally.asciiUnits >= units) {
+            return encodingOf(form);
+        }
+    }
+    return std::nullopt;
+}
+
+bool scanUnmarkedText(UnmarkedTextScan& scan, std::string_view bytes) {
+    const bool couldBeUtf8 = scanForUtf8(scan.utf8, bytes);
+    const bool couldBeCodeUnits = scanForCodeUnits(scan.units, bytes);
+    return couldBeUtf8 || couldBeCodeUnits;
+}
+
+TextEncoding encodingOfUnmarkedText(const UnmarkedTextScan& scan) {
+    return encodingOfCodeUnits(scan.units).value_or(encodingAtEnd(scan.utf8));
+}
+
 // A continuation byte is 10xxxxxx. Each word's continuation bytes are marked by the low
 // bit of their byte and summed bytewise, which holds up to 255 words before a byte could
 // overflow. The bytes behind the last whole word are taken as the end of the last eight,

@@ -1,5 +1,5 @@
-// What the program knows of character encodings: whether a text is UTF-16, UTF-8 or
-// Windows-1252, how many characters a UTF-8 text holds, the UTF-8 form of each Windows-1252
+// What the program knows of character encodings: whether a text is UTF-32, UTF-16, UTF-8
+// or Windows-1252, how many characters a UTF-8 text holds, the UTF-8 form of each Windows-1252
 // byte, and UTF-16 in UTF-8 and back.
 #pragma once
 
@@ -18,7 +18,7 @@ enum class TextEncoding {
     utf8,
     utf16LittleEndian,
     utf16BigEndian,
-    utf32,  // told by its byte-order mark and never converted
+    utf32,  // told by its byte-order mark or its code units, and never converted
 };
 
 constexpr bool isUtf16(TextEncoding encoding) {
@@ -32,7 +32,8 @@ inline constexpr std::size_t longestByteOrderMark = 4;
 
 // The encoding the first bytes of a text (up to longestByteOrderMark of them, fewer only
 // when the text is shorter) tell by a byte-order mark of UTF-32 (FF FE 00 00, 00 00 FE FF)
-// or of UTF-16 (FF FE, FE FF), or nothing: then the text is UTF-8 or Windows-1252.
+// or of UTF-16 (FF FE, FE FF), or nothing: then the bytes of the text decide
+// (encodingOfUnmarkedText).
 std::optional<TextEncoding> encodingOfByteOrderMark(std::string_view opening);
 
 // ---- Telling UTF-8 from Windows-1252 -------------------------------------------------
@@ -70,6 +71,67 @@ std::optional<TextEncoding> encodingOfFirstCharacterBeyondAscii(std::string_view
 // Appends text to out with each byte that is no part of a well-formed UTF-8 character as
 // standIn instead, so that every such byte is one character of out.
 void appendWithMisfitsAs(std::string& out, std::string_view text, char standIn);
+
+// ---- UTF-32 and UTF-16 without a byte-order mark -------------------------------------
+
+// The forms of code units a text without a byte-order mark is read in, in the order they
+// are tried: UTF-32 first, as an ASCII text in UTF-32 is made of UTF-16 units of ASCII as
+// well, and each in little-endian order before big-endian.
+enum class UnitForm : std::uint8_t {
+    utf32LittleEndian,
+    utf32BigEndian,
+    utf16LittleEndian,
+    utf16BigEndian,
+};
+
+inline constexpr std::size_t unitFormCount = 4;
+
+// The code units of a text read in one form, as far as it has been scanned.
+struct UnitTally {
+    std::uint64_t asciiUnits = 0;  // from U+0001 to U+007F
+    bool illFormed = false;
+    bool highSurrogatePending = false;  // UTF-16: the last unit begins a surrogate pair
+};
+
+// The scan of a text without a byte-order mark for its code units in every form, carried
+// from one block of the text to the next, so that a unit may be split between two blocks.
+struct CodeUnitScan {
+    std::array<UnitTally, unitFormCount> forms{};
+    std::uint64_t size = 0;  // the bytes scanned
+    // The bytes behind the last whole group of four bytes (a UTF-32 unit, two UTF-16 units)
+    // from the text's start on: size % 4 of them.
+    std::array<unsigned char, 4> cut{};
+};
+
+// Takes the next bytes of a text without a byte-order mark. Returns false once the text can
+// no longer be UTF-32 or UTF-16 of either order, so that the caller need read no further.
+bool scanForCodeUnits(CodeUnitScan& scan, std::string_view bytes);
+
+// The encoding the code units of a text without a byte-order mark tell, once all of its
+// bytes have been scanned: the first form, in the order of UnitForm, whose units the text's
+// size is a whole number of, that is well-formed (in UTF-32 no unit above U+10FFFF, in
+// either no surrogate outside a pair of UTF-16), and in which at least half of the units,
+// one at least, are ASCII but NUL (in UTF-16 LE the bytes XX 00 with XX from 01 to 7F). A
+// text that fits neither form tells nothing: then it is UTF-8 or Windows-1252.
+std::optional<TextEncoding> encodingOfCodeUnits(const CodeUnitScan& scan);
+
+// ---- The decision over a text without a byte-order mark ------------------------------
+
+// Both scans of a text without a byte-order mark, carried from block to block.
+struct UnmarkedTextScan {
+    CodeUnitScan units;
+    EncodingScan utf8;
+};
+
+// Takes the next bytes of a text without a byte-order mark. Returns false once the text can
+// be neither UTF-8 nor UTF-32 or UTF-16, so that the caller need read no further: it is a
+// Windows-1252 text.
+bool scanUnmarkedText(UnmarkedTextScan& scan, std::string_view bytes);
+
+// The encoding of a text without a byte-order mark whose bytes have all been scanned, or
+// whose scan has ended: its code units decide first (encodingOfCodeUnits), then the UTF-8
+// rule (encodingAtEnd). Any other text, NUL bytes and all, is Windows-1252.
+TextEncoding encodingOfUnmarkedText(const UnmarkedTextScan& scan);
 
 // ---- Counting UTF-8 characters -------------------------------------------------------
 

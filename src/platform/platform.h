@@ -386,6 +386,8 @@ struct FileOperations {
     std::function<Placement(const Folder& folder, const std::string& from, const FileStamp& written,
                             const std::string& to, const FileStamp& read)>
         replace = replaceIfUnchanged;
+    // The reading and writing of the texts the run converts.
+    TextFileOperations textFiles{};
 };
 
 // The help document's opener and the installed help document, so that a test can record

@@ -183,11 +183,47 @@ TEST_F(DirectoryRun, TellsWhetherEveryTextWasConvertedAndQuietlyOnlyItsFailures)
     EXPECT_FALSE(run());
     EXPECT_EQ(captured.output(), "");
     const std::string folder = pattern().substr(0, pattern().size() - 1);
+    // The text has no backup yet: it is named by its own name.
     EXPECT_EQ(captured.errors(), "Die Datei " + folder +
-                                     "b.BAK ist ein UTF-32-Text und wurde NICHT umgewandelt!\n"
+                                     "b.TXT ist ein UTF-32-Text und wurde NICHT umgewandelt!\n"
                                      "  DAT-Datei bleibt unveraendert!\n");
     EXPECT_FALSE(
         convertDirectory(captured.console, (directory / "fehlt").string(), ConversionOptions{}));
+}
+
+// Whichever read fails while the encoding of a text is decided, the text stays as it is
+// under its name, without a backup, and the failure names the text.
+TEST_F(DirectoryRun, AReadErrorWhileTheEncodingIsDecidedLeavesTheText) {
+    const std::string text = std::string(70000, 'x') +
+                             "\nGr\xC3\xBC\xC3\x9F"
+                             "e\n";
+    const std::string folder = pattern().substr(0, pattern().size() - 1);
+    int reads = 0;
+    int failing = 0;
+    platform::FileOperations operations;
+    operations.textFiles.read = [&reads, &failing](platform::TextFile& file, char* buffer,
+                                                   std::size_t size) {
+        return ++reads == failing ? std::ptrdiff_t{-1} : platform::readBytes(file, buffer, size);
+    };
+    // The decision reads the whole text, the two blocks and the end, and the lines read it
+    // again.
+    for (failing = 1; failing <= 3; ++failing) {
+        test::writeFile(directory / "a.TXT", text);
+        reads = 0;
+        test::CapturedConsole console;
+        EXPECT_FALSE(convertDirectory(console.console, directory.path().string(),
+                                      ConversionOptions{}, operations))
+            << "read " << failing;
+        EXPECT_EQ(filesIn(directory.path()), (std::map<std::string, std::string>{{"a.TXT", text}}))
+            << "read " << failing;
+        EXPECT_NE(console.output().find("- Datei a.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
+                                        std::string(test::converterHeading) + "\n" + keptUnchanged),
+                  std::string::npos)
+            << "read " << failing;
+        EXPECT_EQ(console.errors(),
+                  "Die Datei " + folder + "a.TXT wurde NICHT vollstaendig gelesen!")
+            << "read " << failing;
+    }
 }
 
 TEST_F(DirectoryRun, ATextWhoseBackupNameIsTakenIsNotConverted) {

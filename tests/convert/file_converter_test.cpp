@@ -235,36 +235,36 @@ TEST_F(ConvertFile, AnOutputOnAFullDiskIsReportedAfterTheWholeInput) {
     EXPECT_NE(report.find(test::lineReport(2, "Ende")), std::string::npos);
 }
 
-TEST_F(ConvertFile, AnInputThatFailsWhileReadingEndsTheLoopAndIsReported) {
+// A read that fails at the start fails while the encoding is decided: no output is made.
+TEST_F(ConvertFile, AnInputThatFailsWhileReadingIsReportedAndMakesNoOutput) {
     // Reading a process's own memory file at offset 0 fails with an I/O error.
     const std::string failing = "/proc/self/mem";
     if (!std::filesystem::exists(failing)) {
         GTEST_SKIP() << "no file that fails when read";
     }
     EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, openersOf(failing, output())),
-              ConversionResult::incomplete);
-    EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
-                                     std::string(test::columnHeader) + test::lineReport(1, "") +
-                                     test::nothingFound());
+              ConversionResult::notOpened);
+    EXPECT_EQ(captured.output(), test::converterHeading);
     EXPECT_EQ(captured.errors(), "Die Datei /proc/self/mem wurde NICHT vollstaendig gelesen!");
-    EXPECT_EQ(test::readFile(output()), "");
+    EXPECT_FALSE(std::filesystem::exists(output()));
 }
 
 // A read error in the middle of the input ends the conversion there: the lines read so far
-// are reported and written, and the conversion is not complete.
+// are reported and written, and the conversion is not complete. The first bytes (Ü and ß
+// at an odd and an even place) have decided the encoding before.
 TEST_F(ConvertFile, AReadErrorInTheMiddleEndsTheConversionIncomplete) {
-    test::writeFile(input(), "eins\n\xE4zwei\ndrei\n");
+    test::writeFile(input(), "eins\n\xDC\xDFzwei\ndrei\n");
     test::FailingFiles files{.readable = 8};
     EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, openersOf(input(), output()),
                           files.operations()),
               ConversionResult::incomplete);
     EXPECT_EQ(captured.output(), std::string(test::converterHeading) +
                                      std::string(test::columnHeader) + test::lineReport(1, "eins") +
-                                     test::nothingFound() + test::lineReport(2, "\xE4zw") +
-                                     repeat(miss, 2) + hit(1, "\xE4", "ae") + repeat(after, 2) +
-                                     repeat(miss, 5));
+                                     test::nothingFound() + test::lineReport(2, "\xDC\xDFz") +
+                                     repeat(miss, 6) + hit(1, "\xDC", "UE") + std::string(after) +
+                                     std::string(miss) + hit(3, "\xDF", "sz") + std::string(after));
     EXPECT_EQ(captured.errors(), "Die Datei " + input() + " wurde NICHT vollstaendig gelesen!");
-    EXPECT_EQ(test::readFile(output()), test::inTextMode("eins\n") + "aezw");
+    EXPECT_EQ(test::readFile(output()), test::inTextMode("eins\n") + "UEszz");
 }
 
 // A write error ends the writing, not the reading: the whole input is reported, the output
@@ -362,6 +362,7 @@ struct Conversion {
     std::string errors;
     std::string output;
     ConversionResult result;
+    bool outputMade = true;
 
     bool operator==(const Conversion&) const = default;
 };
@@ -369,7 +370,8 @@ struct Conversion {
 void PrintTo(const Conversion& conversion, std::ostream* stream) {
     *stream << "report " << testing::PrintToString(conversion.report) << ", errors "
             << testing::PrintToString(conversion.errors) << ", output "
-            << testing::PrintToString(conversion.output);
+            << testing::PrintToString(conversion.output)
+            << (conversion.outputMade ? "" : " (not made)");
 }
 
 struct HeldOptions {
@@ -394,7 +396,9 @@ protected:
         const ConversionResult result = convertFile(
             captured.console, test::optionsWith(options.groupLimit, options.useEntities),
             openersOf(input(), output()), operations);
-        return {captured.output(), captured.errors(), test::readFile(output()), result};
+        const bool made = std::filesystem::exists(output());
+        return {captured.output(), captured.errors(), made ? test::readFile(output()) : "", result,
+                made};
     }
     Conversion fromAFile(std::string_view text, HeldOptions options = {}) {
         return convertWith(text, {}, options);
@@ -569,9 +573,9 @@ TEST_F(HeldInput, TheDecisionEndsAtTheExactLimitOfTheHold) {
               test::inTextMode("ae" + std::string(smallHold - 2, 'x') + "\xFC\n"));
 }
 
-// A read error while the input is held leaves a Windows-1252 text, as it does in a file,
-// whose lines meet the error again behind the bytes held; past the hold the lines meet it
-// where it comes. Either way the conversion is reported as not read to its end.
+// A read error while the input is held fails the decision, as it does in a file: nothing is
+// converted and no output is made. Past the hold the lines meet it where it comes. Either
+// way the conversion is reported as not read to its end.
 TEST_F(HeldInput, AReadErrorEndsTheConversionBehindWhatWasRead) {
     const std::string text = std::string(smallHold + 10, 'x') + "\n\xC3\xA4" + filler;
     test::FailingFiles inTheHold{.readable = 20};
@@ -579,7 +583,9 @@ TEST_F(HeldInput, AReadErrorEndsTheConversionBehindWhatWasRead) {
     const Conversion fromThePipe =
         convertWith(text, test::readLikeAPipe(inTheHold.operations(), smallHold));
     EXPECT_EQ(fromThePipe, convertWith(text, inTheFile.operations()));
-    EXPECT_EQ(fromThePipe.output, std::string(20, 'x'));
+    EXPECT_FALSE(fromThePipe.outputMade);
+    EXPECT_EQ(fromThePipe.errors, "Die Datei " + input() + " wurde NICHT vollstaendig gelesen!");
+    EXPECT_EQ(fromThePipe.result, ConversionResult::notOpened);
 
     test::FailingFiles pastTheHold{.readable = smallHold + 20};
     const Conversion converted =
@@ -588,6 +594,105 @@ TEST_F(HeldInput, AReadErrorEndsTheConversionBehindWhatWasRead) {
                                     std::string(7, 'x'));
     EXPECT_EQ(converted.errors, "Die Datei " + input() + " wurde NICHT vollstaendig gelesen!");
     EXPECT_EQ(converted.result, ConversionResult::incomplete);
+}
+
+// ---- A read that fails while the encoding is decided -----------------------------------
+
+// Whichever read of the decision fails, from a file or a pipe, the input is reported as not
+// read to its end and no output is made: the output there before keeps its bytes. A read
+// that fails after the decision fails the conversion as before.
+TEST_F(ConvertFile, AReadErrorWhileTheEncodingIsDecidedMakesNoOutput) {
+    const std::string text = std::string(70000, 'x') +
+                             "\nGr\xC3\xBC\xC3\x9F"
+                             "e\n";
+    test::writeFile(input(), text);
+    struct Reading {
+        platform::TextFileOperations operations;
+        int decisionReads;  // the two blocks and the end; every read of the pipe
+        int allReads;       // the file is read again from its start
+    };
+    for (const Reading& reading :
+         {Reading{{}, 3, 6}, Reading{test::readLikeAPipe({}, 1U << 20U, 7000), 12, 12}}) {
+        int reads = 0;
+        int failing = 0;
+        platform::TextFileOperations operations = reading.operations;
+        operations.read = [&reads, &failing, read = reading.operations.read](
+                              platform::TextFile& file, char* buffer, std::size_t size) {
+            return ++reads == failing ? std::ptrdiff_t{-1} : read(file, buffer, size);
+        };
+        for (failing = 0; failing <= reading.allReads; ++failing) {
+            reads = 0;
+            test::writeFile(output(), "vorher");
+            test::CapturedConsole console;
+            const ConversionResult result =
+                convertFile(console.console, ConversionOptions{}, input(), output(), operations);
+            const std::string read = "read " + std::to_string(failing) + " of " +
+                                     std::to_string(reading.allReads) + " failing";
+            if (failing == 0) {
+                EXPECT_EQ(reads, reading.allReads);
+                EXPECT_EQ(result, ConversionResult::completed) << read;
+            } else if (failing <= reading.decisionReads) {
+                EXPECT_EQ(result, ConversionResult::notOpened) << read;
+                EXPECT_EQ(console.output(), test::converterHeading) << read;
+                EXPECT_EQ(console.errors(),
+                          "Die Datei " + input() + " wurde NICHT vollstaendig gelesen!")
+                    << read;
+                EXPECT_EQ(test::readFile(output()), "vorher") << read;
+            } else {
+                EXPECT_EQ(result, ConversionResult::incomplete) << read;
+            }
+        }
+    }
+}
+
+// ---- UTF-16 and UTF-32 without a byte-order mark -----------------------------------------
+
+// A UTF-16 text without a byte-order mark is converted as the same text with a mark is, and
+// its output has no mark, as it had none; from a file or a pipe alike.
+TEST_F(HeldInput, AUtf16TextWithoutMarkIsConvertedAsOneWithAMark) {
+    const std::u16string text = u"Gr\u00FC\u00DFe aus K\u00F6ln\n\u00C4rger\n";
+    for (const bool bigEndian : {false, true}) {
+        const std::string mark = test::utf16Bytes(u"\uFEFF", bigEndian);
+        const std::string unmarked = test::utf16Bytes(text, bigEndian);
+        const Conversion fromTheFile = fromAFile(unmarked);
+        EXPECT_EQ(fromTheFile.result, ConversionResult::completed);
+        EXPECT_EQ(fromTheFile.errors, "");
+        EXPECT_EQ(mark + fromTheFile.output, fromAFile(mark + unmarked).output);
+        EXPECT_EQ(fromAPipe(unmarked), fromTheFile);
+        const std::string oneLine = test::utf16Bytes(u"Gr\u00FC\u00DFe", bigEndian);
+        const Conversion line = fromAPipe(oneLine);
+        EXPECT_EQ(line.output, test::utf16Bytes(u"Gruesze", bigEndian));
+        EXPECT_NE(line.report.find(utf8LineReport(1, 5,
+                                                  "Gr\xC3\xBC\xC3\x9F"
+                                                  "e")),
+                  std::string::npos);
+        EXPECT_EQ(fromAFile(oneLine), line);
+    }
+}
+
+// A UTF-32 text without a mark is refused as one with a mark is; a text of an odd length
+// and a Windows-1252 text with a NUL byte keep the decision they had.
+TEST_F(HeldInput, OtherTextsWithoutMarkKeepTheirDecision) {
+    const std::string utf32 = std::string("G\0\0\0r\0\0\0\xFC\0\0\0\n\0\0\0", 16);
+    for (const Conversion& refused : {fromAFile(utf32), fromAPipe(utf32)}) {
+        EXPECT_EQ(refused.result, ConversionResult::notOpened);
+        EXPECT_EQ(refused.errors,
+                  "Die Datei " + input() + " ist ein UTF-32-Text und wurde NICHT umgewandelt!");
+        EXPECT_FALSE(refused.outputMade);
+    }
+    const std::string odd = test::utf16Bytes(u"Gr\u00FC\u00DFe", false) + "x";
+    const std::string nul = std::string(
+                                "Gr\xFC\0\xDF"
+                                "e\n",
+                                7) +
+                            "mehr\n";
+    for (const std::string& text : {odd, nul}) {
+        const Conversion converted = fromAFile(text);
+        EXPECT_EQ(converted, fromAPipe(text));
+        EXPECT_EQ(converted.output, text.size() == odd.size()
+                                        ? std::string("G\0r\0ue\0sz\0e\0x", 13)
+                                        : test::inTextMode(std::string("Grue\0sze\nmehr\n", 14)));
+    }
 }
 
 }  // namespace

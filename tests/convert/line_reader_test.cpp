@@ -135,18 +135,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "Gr\xC3\xB6\xC3\x9F"
                  "e\nda",
                  TextEncoding::utf8, 3},
-        // The first umlaut decides; the lines go on from the first block: the second, the
-        // third, which holds six bytes, and the end.
+        // The first bytes that leave only Windows-1252 decide (here ß at an even and at an odd
+        // place, which no UTF-16 text holds there); the lines go on from the first block: the
+        // second, the third, which holds fifteen bytes, and the end.
         Decision{"Windows1252",
-                 "Gr\xF6\xDF"
+                 "Stra\xDF"
+                 "e, Gr\xF6\xDF"
                  "e\n" +
                      block + block,
                  TextEncoding::windows1252, 4},
         // Three blocks and the end, then again from the start.
         Decision{"Utf8OverBlocks", block + "\n\xC3\xA4\n" + block, TextEncoding::utf8, 8},
         // Two blocks, then again from the start.
-        Decision{"Windows1252AfterTheFirstBlock", block + "\n\xC3\xA4\xE4\n" + block,
-                 TextEncoding::windows1252, 6}),
+        Decision{"Windows1252AfterTheFirstBlock", block + "\n\xC3\xA4\xDF\xDF\n" + block,
+                 TextEncoding::windows1252, 6},
+        // Without a byte-order mark the code units decide before the UTF-8 rule.
+        Decision{"Utf16LittleEndianWithoutMark", test::utf16Bytes(u"Gr\u00FC\u00DFe\nda", false),
+                 TextEncoding::utf16LittleEndian, 3},
+        Decision{"Utf16BigEndianWithoutMark", test::utf16Bytes(u"Gr\u00FC\u00DFe\nda", true),
+                 TextEncoding::utf16BigEndian, 3},
+        Decision{"Utf32WithoutMark", std::string("G\0\0\0\xFC\0\0\0\n\0\0\0", 12),
+                 TextEncoding::utf32, 3},
+        Decision{"Windows1252WithANul",
+                 std::string("Gr\xFC\0\xDF"
+                             "e\nda",
+                             9),
+                 TextEncoding::windows1252, 3},
+        // A Windows-1252 text without a byte from D8 to DF could be UTF-16 up to its end.
+        Decision{"Windows1252WithoutSharpS", "K\xF6ln\n" + block + block, TextEncoding::windows1252,
+                 8}),
     [](const testing::TestParamInfo<Decision>& info) { return std::string(info.param.name); });
 
 // A byte-order mark decides in the first bytes, for a UTF-16 and a UTF-32 text alike, and
@@ -308,7 +325,15 @@ INSTANTIATE_TEST_SUITE_P(
                      TextEncoding::windows1252, true},
         HeldDecision{"AsciiOneByteBeyond", std::string(17, 'x'), TextEncoding::windows1252, true},
         HeldDecision{"Utf16", test::utf16Bytes(u"\uFEFF" + std::u16string(20, u'\u00E4'), false),
-                     TextEncoding::utf16LittleEndian, false}),
+                     TextEncoding::utf16LittleEndian, false},
+        HeldDecision{"Utf16WithoutMarkWithinTheHold", test::utf16Bytes(u"Gr\u00FC\u00DFe", true),
+                     TextEncoding::utf16BigEndian, false},
+        // Past the hold the code units of the bytes held decide as a whole text's would.
+        HeldDecision{"Utf16WithoutMarkPastTheHold",
+                     test::utf16Bytes(u"Gr\u00FC\u00DFe" + std::u16string(40, u'x'), false),
+                     TextEncoding::utf16LittleEndian, false},
+        HeldDecision{"Utf32WithoutMark", std::string("G\0\0\0\xFC\0\0\0", 8), TextEncoding::utf32,
+                     false}),
     [](const testing::TestParamInfo<HeldDecision>& info) { return std::string(info.param.name); });
 
 // Past the hold nothing more is read before the lines: the decision reads the bytes held
@@ -345,13 +370,68 @@ TEST_F(PipeReading, AUtf16InputReadToItsEndIsNotAskedForMore) {
     }
 }
 
-// A read error while deciding makes a Windows-1252 text, whose lines meet the error again.
-TEST_F(LineReading, AReadErrorWhileDecidingIsMetAgainByTheLines) {
+// A read error while deciding leaves no encoding: the input is not guessed at. The same for
+// an input that cannot go back to its start once the decision has read past its first block.
+TEST_F(LineReading, AReadErrorWhileDecidingLeavesNoEncoding) {
     failing.readable = 3;
-    std::optional<TextEncoding> encoding;
-    EXPECT_EQ(linesOf("\xC3\xA4 und mehr", true, &encoding),
-              (std::vector<ReadLine>{{"\xC3\xA4 ", LineEnd::readError}}));
-    EXPECT_EQ(encoding, TextEncoding::windows1252);
+    std::optional<TextEncoding> encoding = TextEncoding::utf8;
+    linesOf("\xC3\xA4 und mehr", true, &encoding);
+    EXPECT_EQ(encoding, std::nullopt);
+}
+
+// The decision over a text whose read of the number failing fails (none for 0), from a file
+// or a pipe, and the reads it made.
+struct DecisionWithFailedRead {
+    DecidedEncoding decision;
+    int reads = 0;
+};
+
+class ReadsOfTheDecision : public LineReading {
+protected:
+    DecisionWithFailedRead decideFailingAt(std::string_view content, int failing, bool pipe) {
+        test::writeFile(directory / "in.TXT", content);
+        const platform::TextFileHandle file =
+            platform::openForReading((directory / "in.TXT").string());
+        platform::TextFileOperations operations =
+            pipe ? test::readLikeAPipe({}, 4 * readBlockSize, 1000)
+                 : platform::TextFileOperations{};
+        DecisionWithFailedRead decided;
+        operations.read = [&decided, failing, read = operations.read](
+                              platform::TextFile& from, char* buffer, std::size_t size) {
+            return ++decided.reads == failing ? std::ptrdiff_t{-1} : read(from, buffer, size);
+        };
+        LineReader reader{*file, operations};
+        decided.decision = decideEncoding(reader);
+        return decided;
+    }
+};
+
+// Whichever read of the decision fails, in a file or a pipe, the decision leaves no
+// encoding: texts that the decision reads past their first block, to their end.
+TEST_F(ReadsOfTheDecision, EveryReadThatFailsLeavesNoEncoding) {
+    const std::string lines = std::string(readBlockSize, 'x') + "\n";
+    const std::vector<std::pair<std::string, TextEncoding>> texts{
+        {lines +
+             "Gr\xC3\xBC\xC3\x9F"
+             "e\n" +
+             lines,
+         TextEncoding::utf8},
+        {test::utf16Bytes(u"Gr\u00FC\u00DFe\n" + std::u16string(readBlockSize, u'x'), false),
+         TextEncoding::utf16LittleEndian},
+        {lines + "K\xF6ln\n" + lines, TextEncoding::windows1252}};
+    for (const bool pipe : {false, true}) {
+        for (const auto& [text, encoding] : texts) {
+            const std::string shown =
+                (pipe ? "a pipe of " : "a file of ") + std::to_string(text.size()) + " bytes";
+            const DecisionWithFailedRead whole = decideFailingAt(text, 0, pipe);
+            ASSERT_EQ(whole.decision.encoding, encoding) << shown;
+            ASSERT_GE(whole.reads, 3) << shown;
+            for (int failing = 1; failing <= whole.reads; ++failing) {
+                EXPECT_EQ(decideFailingAt(text, failing, pipe).decision.encoding, std::nullopt)
+                    << shown << ", read " << failing << " failing";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -254,6 +254,158 @@ TEST(Detection, SaysNoInTheBlockThatRulesUtf8Out) {
     }
 }
 
+// ---- Code units without a byte-order mark -----------------------------------------------
+
+std::optional<TextEncoding> codeUnitsInChunks(const std::vector<std::string_view>& chunks) {
+    CodeUnitScan scan;
+    for (const std::string_view chunk : chunks) {
+        if (!scanForCodeUnits(scan, chunk)) {
+            break;
+        }
+    }
+    return encodingOfCodeUnits(scan);
+}
+
+struct CodeUnitCase {
+    const char* name;
+    std::string text;
+    std::optional<TextEncoding> expected;
+};
+
+void PrintTo(const CodeUnitCase& units, std::ostream* stream) { *stream << units.name; }
+
+class CodeUnits : public testing::TestWithParam<CodeUnitCase> {};
+
+// A read block may end anywhere, also inside a code unit or a surrogate pair.
+TEST_P(CodeUnits, DecideAsTheWholeTextShowsWhereverItIsSplit) {
+    const std::string_view text = GetParam().text;
+    EXPECT_EQ(codeUnitsInChunks({text}), GetParam().expected);
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        EXPECT_EQ(codeUnitsInChunks({text.substr(0, split), text.substr(split)}),
+                  GetParam().expected)
+            << "split at " << split;
+    }
+    std::vector<std::string_view> bytes;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        bytes.push_back(text.substr(index, 1));
+    }
+    EXPECT_EQ(codeUnitsInChunks(bytes), GetParam().expected) << "byte by byte";
+}
+
+constexpr std::optional<TextEncoding> utf16Le = TextEncoding::utf16LittleEndian;
+constexpr std::optional<TextEncoding> utf16Be = TextEncoding::utf16BigEndian;
+constexpr std::optional<TextEncoding> utf32 = TextEncoding::utf32;
+constexpr std::optional<TextEncoding> noUnits = std::nullopt;
+
+std::string le(std::u16string_view units) { return test::utf16Bytes(units, false); }
+std::string be(std::u16string_view units) { return test::utf16Bytes(units, true); }
+
+std::u16string repeated(std::u16string_view units, std::size_t times) {
+    std::u16string text;
+    for (std::size_t time = 0; time < times; ++time) {
+        text += units;
+    }
+    return text;
+}
+
+// Blocks of ASCII without a zero byte, which the scan passes at a look.
+const std::string asciiBlocks(130, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CodeUnits,
+    testing::Values(
+        CodeUnitCase{"Empty", "", noUnits},
+        CodeUnitCase{"GermanLittleEndian", le(u"Gr\u00FC\u00DFe aus K\u00F6ln\r\n\u00C4rger"),
+                     utf16Le},
+        CodeUnitCase{"GermanBigEndian", be(u"Gr\u00FC\u00DFe aus K\u00F6ln\r\n\u00C4rger"),
+                     utf16Be},
+        CodeUnitCase{"OddLength", le(u"Gr\u00FC\u00DFe") + "x", noUnits},
+        CodeUnitCase{"HalfAscii", le(u"a\u4E00b\u4E01"), utf16Le},
+        CodeUnitCase{"LessThanHalfAscii", le(u"a\u4E00\u4E01"), noUnits},
+        CodeUnitCase{"NulIsNoAscii", le(std::u16string_view(u"a\0\0", 3)), noUnits},
+        CodeUnitCase{"SurrogatePair", le(u"ab\U0001F600"), utf16Le},
+        CodeUnitCase{"LoneLowSurrogate", le(u"abc\xDC00"), noUnits},
+        CodeUnitCase{"HighSurrogateAtTheEnd", le(u"abc\xD83D"), noUnits},
+        CodeUnitCase{"HighSurrogateBeforeAscii",
+                     le(u"abc\xD83D"
+                        u"de"),
+                     noUnits},
+        // A surrogate pair cut by the end of a block of the scan, and a high surrogate before
+        // a block it would pass at a look.
+        CodeUnitCase{"PairAcrossABlock",
+                     le(std::u16string(31, u'a') + u"\U0001F600" + std::u16string(40, u'b')),
+                     utf16Le},
+        CodeUnitCase{"HighSurrogateBeforeABlockWithoutUnits",
+                     le(std::u16string(31, u'a') + u"\xD83D") + std::string(64, 'x') +
+                         le(std::u16string(40, u'b')),
+                     noUnits},
+        CodeUnitCase{"AsciiBlocksBeforeUnits", asciiBlocks + le(std::u16string(200, u'a')),
+                     utf16Le},
+        // Blocks of UTF-16 without surrogates, whose units of ASCII are counted at a look.
+        CodeUnitCase{"LongGermanBigEndian", be(repeated(u"Gr\u00FC\u00DFe aus K\u00F6ln\n", 9)),
+                     utf16Be},
+        CodeUnitCase{"LongHalfAscii", le(repeated(u"a\u4E01", 70)), utf16Le},
+        CodeUnitCase{"LongHalfAsciiBigEndian", be(repeated(u"a\u4E01", 70)), utf16Be},
+        CodeUnitCase{"LongLessThanHalfAscii", le(repeated(u"a\u4E01", 70) + u"\u4E00"), noUnits},
+        CodeUnitCase{"LongGermanLittleEndian",
+                     le(repeated(u"Gr\u00FC\u00DFe aus K\u00F6ln\n", 9) + u"\U0001F600"), utf16Le},
+        // Blocks of zeros change nothing: the units around them decide.
+        CodeUnitCase{"ZerosAmidUtf32",
+                     std::string("G\0\0\0", 4) + std::string(200, '\0') + std::string("G\0\0\0", 4),
+                     noUnits},
+        CodeUnitCase{"ZerosAfterUtf16", le(std::u16string(70, u'a')) + std::string(128, '\0'),
+                     utf16Le},
+        CodeUnitCase{"HighSurrogateBeforeZeros",
+                     le(std::u16string(319, u'a') + u"\xD83D") + std::string(128, '\0'), noUnits},
+        CodeUnitCase{"LongNulsAreNoAscii", le(repeated(std::u16string_view(u"a\0\u4E00", 3), 70)),
+                     noUnits},
+        // Half of the units ASCII, then a lone low surrogate in a block that is counted.
+        CodeUnitCase{"LongLoneSurrogate",
+                     le(repeated(u"a\u4E00", 40) + u"\xDC00" + std::u16string(40, u'b')), noUnits},
+        CodeUnitCase{"Utf32LittleEndian", std::string("H\0\0\0\xE4\0\0\0l\0\0\0", 12), utf32},
+        CodeUnitCase{"Utf32BigEndian", std::string("\0\0\0H\0\0\0\xE4\0\0\0l", 12), utf32},
+        // Above U+10FFFF is no UTF-32; the same bytes are UTF-16 units, half of them ASCII.
+        CodeUnitCase{"AboveTheHighestCodePoint", std::string("A\0\0\0\0\0\x11\0", 8), utf16Le},
+        CodeUnitCase{"Utf32Surrogate", std::string("A\0\0\0\0\xD8\0\0", 8), noUnits},
+        CodeUnitCase{"Windows1252WithOneNul",
+                     std::string("Gr\xFC\0\xDF"
+                                 "e\n!",
+                                 8),
+                     noUnits},
+        CodeUnitCase{"Ascii", "Hallo Welt!\n", noUnits}),
+    [](const testing::TestParamInfo<CodeUnitCase>& info) { return std::string(info.param.name); });
+
+// The caller reads no further once no form is left: an ASCII text could go on as UTF-16 to
+// its end, a German Windows-1252 text with ß at an even and at an odd place cannot.
+TEST(CodeUnits, SayNoOnceNoFormIsLeft) {
+    CodeUnitScan ascii;
+    EXPECT_TRUE(scanForCodeUnits(ascii, asciiBlocks));
+    CodeUnitScan german;
+    EXPECT_FALSE(scanForCodeUnits(german,
+                                  "Stra\xDF"
+                                  "e, Gro\xDF"
+                                  "e" +
+                                      asciiBlocks));
+    EXPECT_FALSE(scanForCodeUnits(german, le(u"abc")));
+    EXPECT_EQ(encodingOfCodeUnits(german), noUnits);
+}
+
+// The code units decide before the UTF-8 rule, and a text they leave keeps it.
+TEST(UnmarkedText, CodeUnitsDecideFirst) {
+    const auto decided = [](std::string_view text) {
+        UnmarkedTextScan scan;
+        scanUnmarkedText(scan, text);
+        return encodingOfUnmarkedText(scan);
+    };
+    EXPECT_EQ(decided(le(u"Hallo")), TextEncoding::utf16LittleEndian);
+    EXPECT_EQ(decided(std::string("H\0\0\0", 4)), TextEncoding::utf32);
+    EXPECT_EQ(decided("Gr\xC3\xB6\xC3\x9F"
+                      "e"),
+              utf8);
+    EXPECT_EQ(decided(std::string("Gr\xC3\xB6\0e", 6)), utf8);
+    EXPECT_EQ(decided(std::string("Gr\xF6\0e", 5)), windows1252);
+}
+
 // ---- Counting characters --------------------------------------------------------------
 
 TEST(CountCharacters, CountsCodePointsNotBytes) {

@@ -239,11 +239,12 @@ TEST_F(DirectoryMode, ASubdirectoryNamedLikeATextIsNotReadAndKeepsItsName) {
     fs::create_directory(target / "y.TXT");
     file("y.TXT/inhalt", "bleibt");
     const test::ProcessResult result = runOnTarget(true);
-    const std::string backup = target.string() + separator() + "y.BAK";
+    // Refused before a backup is made, the entry is named by its own name.
+    const std::string entry = target.string() + separator() + "y.TXT";
     EXPECT_TRUE(contains(
         result.out, test::inTextMode("y.TXT\n- Datei y.TXT vom Typ .TXT in *.BAK umbenennen.\n" +
                                      std::string(test::converterHeading)) +
-                        test::notOpened(backup) +
+                        test::notOpened(entry) +
                         test::inTextMode("\n  DAT-Datei bleibt unveraendert!\n")));
     EXPECT_EQ(content("y.TXT/inhalt"), "bleibt");
     EXPECT_FALSE(fs::exists(target / "y.BAK"));

@@ -259,7 +259,8 @@ TEST_P(NotAFile, IsReportedAsAnInputThatCannotBeOpenedAndKeepsItsName) {
                               std::string(test::converterHeading) + "\n" +
                               "  DAT-Datei bleibt unveraendert!\n"),
               std::string::npos);
-    EXPECT_EQ(result.err, test::notOpened((directory / "k.BAK").string()));
+    // The entry has no backup: it is named by its own name.
+    EXPECT_EQ(result.err, test::notOpened(entry.string()));
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(GetParam().isStillThere(entry));
     EXPECT_FALSE(fs::exists(fs::symlink_status(directory / "k.BAK")));
@@ -523,7 +524,7 @@ TEST(LongLines, InDirectoryModeALineThatCannotBeHeldLeavesItsText) {
     request.addressSpaceLimit = std::size_t{192} << 20U;
     const test::ProcessResult result = test::runProcess(request);
     EXPECT_NE(
-        result.out.find(test::lineReport(1, line) + "Die Datei " + (directory / "x.BAK").string() +
+        result.out.find(test::lineReport(1, line) + "Die Datei " + (directory / "x.TXT").string() +
                         " wurde NICHT vollstaendig gelesen!\n  DAT-Datei bleibt "
                         "unveraendert!\n"),
         std::string::npos);

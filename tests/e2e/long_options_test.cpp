@@ -374,10 +374,11 @@ TEST_F(LongOptions, AQuietDirectoryRunTellsItsFailuresAndItsStatus) {
     const test::ProcessResult failed = run({"--leise", folder});
     EXPECT_EQ(failed.out, "");
     const std::string prefix = test::searchPatternOf(target.string());
-    const std::string backup = prefix.substr(0, prefix.size() - 1) + "vier.BAK";
-    EXPECT_EQ(failed.err, quietLine("Die Datei " + backup +
-                                    " ist ein UTF-32-Text und wurde NICHT umgewandelt!") +
-                              quietLine("  DAT-Datei bleibt unveraendert!"));
+    // Refused before its backup is made, the text is named by its own name.
+    const std::string text = prefix.substr(0, prefix.size() - 1) + "vier.TXT";
+    EXPECT_EQ(failed.err,
+              quietLine("Die Datei " + text + " ist ein UTF-32-Text und wurde NICHT umgewandelt!") +
+                  quietLine("  DAT-Datei bleibt unveraendert!"));
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(test::readFile(target / "gut.TXT"), test::inTextMode(twoLinesConverted));
     EXPECT_EQ(test::readFile(target / "vier.TXT"), utf32Text);

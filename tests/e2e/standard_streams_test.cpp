@@ -150,9 +150,9 @@ TEST_F(StandardStreams, InDirectoryModeAStreamThatIsAnEntryLeavesItAlone) {
     started.outputFile = folder / "bericht.TXT";
     const test::ProcessResult result = test::runProcess(started);
     EXPECT_EQ(result.status, 0);
-    const std::string backupPath =
-        folder.string() + std::string(1, platform::pathSeparator()) + "bericht.BAK";
-    EXPECT_EQ(result.err, isStandardStream(backupPath));
+    const std::string entryPath =
+        folder.string() + std::string(1, platform::pathSeparator()) + "bericht.TXT";
+    EXPECT_EQ(result.err, isStandardStream(entryPath));
     const std::string report = test::readFile(folder / "bericht.TXT");
     EXPECT_EQ(report.substr(0, reportBefore.size()), reportBefore);
     EXPECT_NE(report.find(test::inTextMode("\n  DAT-Datei bleibt unveraendert!\n")),

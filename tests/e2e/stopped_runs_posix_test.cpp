@@ -54,6 +54,8 @@ protected:
     fs::path folder = root / "texte";
     fs::path strace = test::findStrace();
     std::map<std::string, Kept> kept;
+    std::vector<std::string> options;  // given before the folder
+    bool inDirectoryMode = true;       // else the options name the files
 
     void SetUp() override {
         if (strace.empty()) {
@@ -76,8 +78,11 @@ protected:
 
     test::ProcessResult traced(const std::vector<std::string>& injections,
                                const fs::path& log = "/dev/null", bool merge = false) const {
-        return test::runTraced(
-            {fileSystemCalls, {"/d:" + folder.string()}, root.path(), injections, log, merge});
+        std::vector<std::string> arguments = options;
+        if (inDirectoryMode) {
+            arguments.push_back("/d:" + folder.string());
+        }
+        return test::runTraced({fileSystemCalls, arguments, root.path(), injections, log, merge});
     }
 
     // The calls a run of the program makes on the folder as it is, one line each.
@@ -353,7 +358,11 @@ TEST_F(DiskFault, NoFreeInodeLeavesTheText) {
 }
 
 TEST_F(DiskFault, AReadErrorInTheMiddleLeavesTheWholeText) {
-    std::string lines;
+    // Its first line decides the encoding at once: ß at an even and at an odd place.
+    std::string lines =
+        "Stra\xDF"
+        "e, Gro\xDF"
+        "e\n";
     for (int line = 0; line < 20000; ++line) {
         lines += "Zeile " + std::to_string(line) + " mit \xF6l\n";
     }
@@ -361,12 +370,57 @@ TEST_F(DiskFault, AReadErrorInTheMiddleLeavesTheWholeText) {
     const test::ProcessResult result = runWithFault("read", "EIO", "\"x.TXT\", O_RDONLY", 2);
     EXPECT_EQ(result.status, 0);
     // The first block of the file is reported, the rest never read.
-    EXPECT_NE(result.out.find("\n1000(16): Zeile 999 mit \xF6l: "), std::string::npos);
-    EXPECT_EQ(result.out.find("\n10000("), std::string::npos);
-    EXPECT_NE(result.out.find("\b\bDie Datei " + (folder / "x.BAK").string() +
+    EXPECT_NE(result.out.find("\n1001(16): Zeile 999 mit \xF6l: "), std::string::npos);
+    EXPECT_EQ(result.out.find("\n10001("), std::string::npos);
+    EXPECT_NE(result.out.find("\b\bDie Datei " + (folder / "x.TXT").string() +
                               " wurde NICHT vollstaendig gelesen!" + keptUnchanged),
               std::string::npos);
     expectTheTextAlone();
+}
+
+// A read that fails while the encoding is decided, whichever of its reads it is: the text
+// is not guessed at, it stays whole under its name, and a run with a long option ends with
+// status 1.
+TEST_F(DiskFault, AReadErrorWhileTheEncodingIsDecidedLeavesTheText) {
+    // UTF-8 over two blocks: the decision reads them and the end.
+    useText(std::string(70000, 'x') +
+            "\nGr\xC3\xBC\xC3\x9F"
+            "e\n");
+    for (int read = 1; read <= 3; ++read) {
+        const test::ProcessResult result = runWithFault("read", "EIO", "\"x.TXT\", O_RDONLY", read);
+        EXPECT_EQ(result.status, 0) << "read " << read;
+        EXPECT_NE(result.out.find(announced() + "Die Datei " + (folder / "x.TXT").string() +
+                                  " wurde NICHT vollstaendig gelesen!" + keptUnchanged),
+                  std::string::npos)
+            << "read " << read << ": " << result.out;
+        expectTheTextAlone();
+    }
+    options = {"--leise"};
+    const test::ProcessResult quiet = runWithFault("read", "EIO", "\"x.TXT\", O_RDONLY", 2);
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.out, "Die Datei " + (folder / "x.TXT").string() +
+                             " wurde NICHT vollstaendig gelesen!" + keptUnchanged);
+    expectTheTextAlone();
+}
+
+// The same in single-file mode: no output is made.
+TEST_F(DiskFault, InSingleFileModeAReadErrorWhileTheEncodingIsDecidedMakesNoOutput) {
+    useText(std::string(70000, 'x') +
+            "\nGr\xC3\xBC\xC3\x9F"
+            "e\n");
+    const std::string input = (folder / "x.TXT").string();
+    options = {"--eingabe=" + input, "--ausgabe=" + (folder / "y.TXT").string()};
+    inDirectoryMode = false;
+    for (int read = 1; read <= 3; ++read) {
+        const test::ProcessResult result =
+            runWithFault("read", "EIO", input + "\", O_RDONLY", read);
+        EXPECT_EQ(result.status, 1) << "read " << read;
+        EXPECT_NE(result.out.find(std::string(test::converterHeading) + "Die Datei " + input +
+                                  " wurde NICHT vollstaendig gelesen!"),
+                  std::string::npos)
+            << "read " << read << ": " << result.out;
+        expectTheTextAlone();
+    }
 }
 
 }  // namespace

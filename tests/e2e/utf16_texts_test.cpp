@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/plain_utf16.h"
+#include "support/process.h"
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
@@ -171,7 +172,42 @@ TEST_P(Utf32Texts, AreRefusedAndNoOutputIsMade) {
 INSTANTIATE_TEST_SUITE_P(ByteOrders, Utf32Texts,
                          testing::Values(std::string("\xFF\xFE\0\0G\0\0\0\xF6\0\0\0", 12),
                                          std::string("\0\0\xFE\xFF\0\0\0G\0\0\0\xF6", 12),
+                                         // Without a mark its code units tell it.
+                                         std::string("G\0\0\0\xF6\0\0\0", 8),
+                                         std::string("\0\0\0G\0\0\0\xF6", 8),
                                          std::string("\xFF\xFE\0\0", 4)));
+
+// A UTF-16 text without a byte-order mark, from a file and from a pipe, is converted as the
+// same text with a mark is, and its output has no mark, as it had none.
+TEST(Utf16WithoutMark, IsConvertedAsTheTextWithAMarkIs) {
+    const std::u16string text = u"Gr\u00FC\u00DFe aus K\u00F6ln\n\u00C4rger\n";
+    for (const bool bigEndian : {false, true}) {
+        test::TemporaryDirectory marked;
+        test::TemporaryDirectory unmarked;
+        test::writeFile(marked / "UmlMit.TXT", utf16Bytes(u"\uFEFF" + text, bigEndian));
+        test::writeFile(unmarked / "UmlMit.TXT", utf16Bytes(text, bigEndian));
+        const test::ProcessResult withMark = test::runProgram({}, marked.path());
+        const test::ProcessResult withoutMark = test::runProgram({}, unmarked.path());
+        EXPECT_EQ(withoutMark.err, "");
+        EXPECT_EQ(withoutMark.status, 0);
+        EXPECT_NE(withoutMark.out.find("\n1(14): Gr\xC3\xBC\xC3\x9F"
+                                       "e aus K\xC3\xB6ln: "),
+                  std::string::npos)
+            << withoutMark.out;
+        const std::string output = test::readFile(unmarked / "UmlOhne.TXT");
+        EXPECT_EQ(utf16Bytes(u"\uFEFF", bigEndian) + output,
+                  test::readFile(marked / "UmlOhne.TXT"));
+        EXPECT_EQ(output.substr(0, 14), utf16Bytes(u"Gruesze", bigEndian));
+
+        test::ProcessRequest piped{
+            test::programUnderTest(), {"--eingabe=-", "--ausgabe=AusDerPipe.TXT"}, unmarked.path()};
+        piped.input = utf16Bytes(text, bigEndian);
+        const test::ProcessResult fromThePipe = test::runProcess(piped);
+        EXPECT_EQ(fromThePipe.err, "");
+        EXPECT_EQ(fromThePipe.status, 0);
+        EXPECT_EQ(test::readFile(unmarked / "AusDerPipe.TXT"), output);
+    }
+}
 
 // Directory mode decides for every text by itself; a UTF-32 text keeps its name and bytes.
 TEST(Utf16Directory, TextsOfEveryEncodingSideBySide) {
