@@ -293,8 +293,10 @@ TEST_F(ConvertFile, AWriteErrorStopsTheWritingButNotTheReport) {
 
 // A named output that is a file takes the converted text only when it is whole: after a read
 // or a write error it holds what it held, and nothing of the program's own is left beside it.
+// The first bytes (Ü and ß at an odd and an even place) decide the encoding before the read
+// error comes.
 TEST_F(ConvertFile, ANamedOutputKeepsItsTextWhenTheConversionFails) {
-    test::writeFile(input(), "eins\n\xE4zwei\ndrei\n");
+    test::writeFile(input(), "eins\n\xDC\xDFzwei\ndrei\n");
     for (const test::FailingFiles& failure :
          {test::FailingFiles{.readable = 8}, test::FailingFiles{.writable = 3}}) {
         test::writeFile(output(), "alt\n");
@@ -309,7 +311,7 @@ TEST_F(ConvertFile, ANamedOutputKeepsItsTextWhenTheConversionFails) {
     }
     EXPECT_EQ(convertFile(captured.console, ConversionOptions{}, input(), output()),
               ConversionResult::completed);
-    EXPECT_EQ(test::readFile(output()), test::inTextMode("eins\naezwei\ndrei\n"));
+    EXPECT_EQ(test::readFile(output()), test::inTextMode("eins\nUEszzwei\ndrei\n"));
 }
 
 enum class OutputName { theInputsOwn, hardLink, symbolicLink };
