@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -194,6 +195,76 @@ bool couldBeUtf8(std::string_view held) {
     return false;
 }
 
+// The code units of text read as UTF-32 or UTF-16 in one byte order, as far as its whole
+// units go: whether they are well-formed so far (a high surrogate at the end may still be
+// paired) and how many are ASCII but NUL.
+struct PlainUnits {
+    bool wellFormed = true;
+    bool pairPending = false;
+    std::size_t units = 0;
+    std::size_t ascii = 0;
+};
+
+PlainUnits plainUnitsOf(std::string_view text, std::size_t unitSize, bool bigEndian) {
+    PlainUnits read;
+    for (std::size_t at = 0; at + unitSize <= text.size(); at += unitSize) {
+        char32_t unit = 0;
+        for (std::size_t byte = 0; byte < unitSize; ++byte) {
+            const std::size_t place = bigEndian ? byte : unitSize - 1 - byte;
+            unit = unit << 8U | static_cast<unsigned char>(text[at + place]);
+        }
+        ++read.units;
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (unitSize == 4) {
+            read.wellFormed = read.wellFormed && unit <= 0x10FFFF && !high && !low;
+        } else if (read.pairPending) {
+            read.wellFormed = read.wellFormed && low;
+            read.pairPending = false;
+            continue;
+        } else {
+            read.wellFormed = read.wellFormed && !low;
+            read.pairPending = high;
+        }
+        read.ascii += unit >= 1 && unit <= 0x7F ? 1 : 0;
+    }
+    return read;
+}
+
+struct UnitForm {
+    std::size_t unitSize;
+    bool bigEndian;
+    ryk::TextEncoding encoding;
+};
+
+// In the order they are tried: UTF-32 first, each in little-endian order first.
+constexpr std::array<UnitForm, 4> unitForms{{{4, false, ryk::TextEncoding::utf32},
+                                             {4, true, ryk::TextEncoding::utf32},
+                                             {2, false, ryk::TextEncoding::utf16LittleEndian},
+                                             {2, true, ryk::TextEncoding::utf16BigEndian}}};
+
+// A whole text without a byte-order mark is UTF-32 or UTF-16 when its size is a whole number
+// of units that are well-formed and at least half of them, one at least, ASCII but NUL.
+std::optional<ryk::TextEncoding> encodingOfCodeUnits(std::string_view text) {
+    for (const UnitForm& form : unitForms) {
+        const PlainUnits read = plainUnitsOf(text, form.unitSize, form.bigEndian);
+        if (text.size() % form.unitSize == 0 && read.wellFormed && !read.pairPending &&
+            read.ascii != 0 && 2 * read.ascii >= read.units) {
+            return form.encoding;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the text read so far could still be units of any form: its groups of four bytes
+// from the start, each one UTF-32 unit and two UTF-16 units, are well-formed in one form.
+bool couldBeCodeUnits(std::string_view read) {
+    const std::string_view groups = read.substr(0, read.size() - read.size() % 4);
+    return std::any_of(unitForms.begin(), unitForms.end(), [groups](const UnitForm& form) {
+        return plainUnitsOf(groups, form.unitSize, form.bigEndian).wellFormed;
+    });
+}
+
 // A pipe decides as a file of the same bytes unless it goes on past what it holds while
 // every byte held could be UTF-8: then its first character beyond ASCII decides by itself,
 // and a UTF-8 text told so keeps the bytes that are no UTF-8.
@@ -307,6 +378,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ryk::encodingOfByteOrderMark(fuzzed.content.substr(0, ryk::longestByteOrderMark))) {
         return 0;
     }
+    // A pipe that goes on past its hold is decided by the code units of the bytes held, as a
+    // whole text would be. A read failure leaves no whole text to decide by its units.
+    const std::string_view decidedByUnits =
+        fuzzed.holdLimit && fuzzed.content.size() > *fuzzed.holdLimit
+            ? fuzzed.content.substr(0, *fuzzed.holdLimit)
+            : fuzzed.content;
+    const std::optional<ryk::TextEncoding> byUnits =
+        fuzzed.readFailsAt ? std::nullopt : encodingOfCodeUnits(decidedByUnits);
+    // A UTF-16 text without a mark is another text the reference cannot follow.
+    if (byUnits && *byUnits != ryk::TextEncoding::utf32) {
+        return 0;
+    }
     const WorkFiles& files = workFiles();
     writeWholeFile(files.input, fuzzed.content);
     // The output of the previous input must not pass for this one's, and a file created in a
@@ -317,7 +400,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // failure is seen. A write fails only when there are bytes beyond its point.
     const std::string_view readable = fuzzed.content.substr(
         0, fuzzed.readFailsAt.value_or(fuzzed.content.size()) % (fuzzed.content.size() + 1));
-    // An input that cannot be read to its end is taken as a Windows-1252 text.
+    // The decision reads on until the bytes read can be neither UTF-8 nor code units: a read
+    // that fails before fails the whole file, and nothing is converted.
+    const bool decisionFails =
+        fuzzed.readFailsAt && (couldBeUtf8(readable) || couldBeCodeUnits(readable));
+    // A UTF-32 text is not converted either.
+    const bool refused = decisionFails || byUnits.has_value();
+    // An input that cannot be read to its end and is decided before the failure is a
+    // Windows-1252 text.
     const ryk::TextEncoding encoding =
         fuzzed.readFailsAt ? ryk::TextEncoding::windows1252 : encodingOf(fuzzed.content);
     const ReferenceConversion expected =
@@ -345,6 +435,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                ryk::test::optionsWith(groupLimit, fuzzed.useEntities), files.input,
                                files.output, operations);
 
+    if (refused) {
+        ryk::fuzz::expectEqual(captured.output(), std::string(heading), "console report");
+        ryk::fuzz::expectEqual(
+            captured.errors(),
+            "Die Datei " + files.input +
+                (decisionFails ? " wurde NICHT vollstaendig gelesen!"
+                               : " ist ein UTF-32-Text und wurde NICHT umgewandelt!"),
+            "standard error");
+        ryk::fuzz::expect(result == ryk::ConversionResult::notOpened, "conversion result");
+        expectOnlyInputAndOutput(files, false);
+        return 0;
+    }
     std::string errors;
     if (fuzzed.readFailsAt) {
         errors += "Die Datei " + files.input + " wurde NICHT vollstaendig gelesen!";
