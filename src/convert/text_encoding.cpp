@@ -276,6 +276,16 @@ bool highSurrogatePending(const CodeUnitScan& scan) {
 #endif
 }
 
+// The first block from at on that holds a zero byte or a byte from D8 to DF, or the bytes
+// behind the last whole block before end: the blocks passed hold no unit that counts. A loop
+// of its own, so that the look at a block is all it does.
+const unsigned char* passBlocksWithoutUnits(const unsigned char* at, const unsigned char* end) {
+    while (end - at >= unitBlockSize && !blockHoldsZeroOrSurrogateByte(at)) {
+        at += unitBlockSize;
+    }
+    return at;
+}
+
 // Whether every byte of the block from at on is zero: such a block, a zero unit in every form,
 // changes nothing of the scan where no high surrogate is pending, as in a file of zeros.
 [[gnu::always_inline]] inline bool blockIsAllZero(const unsigned char* at) {
@@ -387,9 +397,13 @@ bool scanForCodeUnits(CodeUnitScan& scan, std::string_view bytes) {
     bool blockWithoutUnits = false;
     bool pending = highSurrogatePending(scan);
     for (; end - at >= unitBlockSize; at += unitBlockSize) {
-        if (!pending && !blockHoldsZeroOrSurrogateByte(at)) {
-            blockWithoutUnits = true;
-            continue;
+        if (!pending) {
+            const unsigned char* const passed = passBlocksWithoutUnits(at, end);
+            blockWithoutUnits = blockWithoutUnits || passed != at;
+            at = passed;
+            if (end - at < unitBlockSize) {
+                break;
+            }
         }
         // Once UTF-32 is out, a block without surrogates changes only the counts of ASCII, as
         // in the bulk of a UTF-16 text.
