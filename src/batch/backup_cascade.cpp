@@ -2,6 +2,7 @@
 
 #include "batch/scratch_files.h"
 #include "batch/target_directory.h"
+#include "console/failure_report.h"
 
 namespace ryk {
 
@@ -15,7 +16,7 @@ bool deleteOldestBackup(Console& console, const platform::Folder& folder,
     if (operations.remove(folder, entryName)) {
         return true;
     }
-    writeFailureLine(console, "  Datei nicht loeschbar!");
+    writeFailureLineWithCause(console, "  Datei nicht loeschbar!");
     return false;
 }
 
@@ -25,7 +26,7 @@ bool shiftBackup(Console& console, const platform::Folder& folder, const std::st
     if (operations.rename(folder, entryName, siblingName(entryName, ".TMP"))) {
         return true;
     }
-    writeFailureLine(console, "  Datei konnte nicht umbenannt werden!!");
+    writeFailureLineWithCause(console, "  Datei konnte nicht umbenannt werden!!");
     return false;
 }
 

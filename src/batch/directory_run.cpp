@@ -3,6 +3,7 @@
 #include "batch/backup_cascade.h"
 #include "batch/scratch_files.h"
 #include "batch/target_directory.h"
+#include "console/failure_report.h"
 #include "convert/file_converter.h"
 
 namespace ryk {
@@ -24,6 +25,7 @@ struct Run {
     ConversionOptions options;
     const platform::FileOperations& operations;
     ScratchNumbers numbers{};
+    platform::Failure failure{};  // why the entry's text could not be put in place
 };
 
 // The text as it was read and the rewritten text as it was created: the rewritten text takes
@@ -37,6 +39,13 @@ struct Conversion {
 
 // How putting the rewritten text in place ended.
 enum class Outcome { placed, conversionFailed, textChanged, backupFailed, notReplaced };
+
+// Keeps the cause of the failure at hand for the message, before the steps that undo what
+// was done meet failures of their own.
+Outcome failedAs(Run& run, Outcome outcome) {
+    run.failure = platform::lastFailure();
+    return outcome;
+}
 
 // The converter's report ends without a line end; the failure gets lines of its own (a failed
 // conversion the converter has reported itself). The temporary file goes; the text stays
@@ -52,9 +61,9 @@ void giveUp(Run& run, const std::string& entryName, const std::string& outputNam
     }
     endLine(run.console);
     if (outcome == Outcome::backupFailed) {
-        writeFailureLine(run.console, backupFailed);
+        writeFailureLineWithCause(run.console, backupFailed, run.failure);
     } else if (outcome == Outcome::notReplaced) {
-        writeFailureLine(run.console, notReplaced);
+        writeFailureLineWithCause(run.console, notReplaced, run.failure);
     }
     writeFailureLine(run.console, keptUnchanged);
 }
@@ -90,21 +99,23 @@ Outcome renameIntoPlace(Run& run, const std::string& entryName, const std::strin
     }
     const std::string marker = writeMarker(run.folder, run.numbers, entryName);
     if (marker.empty() || !run.operations.rename(run.folder, entryName, backupName)) {
+        const Outcome outcome = failedAs(run, Outcome::backupFailed);
         if (!marker.empty()) {
             platform::discardEntry(run.folder, marker);
         }
-        return Outcome::backupFailed;
+        return outcome;
     }
     if (changedSinceRead(run, backupName, conversion)) {
         return renameBack(run, entryName, backupName, marker, Outcome::textChanged);
     }
-    if (platform::sameFile(platform::stampOfEntry(run.folder, conversion.outputName),
-                           conversion.written) &&
-        run.operations.rename(run.folder, conversion.outputName, entryName)) {
+    if (!platform::sameFile(platform::stampOfEntry(run.folder, conversion.outputName),
+                            conversion.written)) {
+        platform::recordFailure(platform::FailureCause::notFound);  // the rewritten text is gone
+    } else if (run.operations.rename(run.folder, conversion.outputName, entryName)) {
         platform::discardEntry(run.folder, marker);
         return Outcome::placed;
     }
-    return renameBack(run, entryName, backupName, marker, Outcome::notReplaced);
+    return renameBack(run, entryName, backupName, marker, failedAs(run, Outcome::notReplaced));
 }
 
 bool copyBytes(platform::TextFile& from, platform::TextFile& to) {
@@ -177,10 +188,13 @@ Outcome putInPlace(Run& run, const std::string& entryName, const std::string& ba
     if (placement == platform::Placement::placed) {
         return Outcome::placed;
     }
+    const Outcome outcome = placement == platform::Placement::changed
+                                ? Outcome::textChanged
+                                : failedAs(run, Outcome::notReplaced);
     // A backup that is a second name of the text would change with every later edit of it;
     // and a text saved meanwhile leaves no backup of the text before it (nor does a copy).
     platform::discardEntry(run.folder, backupName);
-    return placement == platform::Placement::changed ? Outcome::textChanged : Outcome::notReplaced;
+    return outcome;
 }
 
 // The text is read and the rewritten text created in the folder; the rewritten text gets
@@ -214,7 +228,10 @@ bool convertEntry(Run& run, const std::string& entryName) {
     // Never replaces: a backup left over from before keeps its text, and so does the entry.
     if (platform::entryExists(run.folder, backupName) ||
         !platform::entryExists(run.folder, entryName)) {
-        writeFailureLine(run.console, backupFailed);
+        platform::recordFailure(platform::entryExists(run.folder, backupName)
+                                    ? platform::FailureCause::nameTaken
+                                    : platform::FailureCause::notFound);
+        writeFailureLineWithCause(run.console, backupFailed);
         return false;
     }
     // The text keeps its name until the whole rewritten text stands beside it, so a stop or a

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "batch/target_directory.h"
+#include "console/failure_report.h"
 
 namespace ryk {
 
@@ -96,7 +97,7 @@ bool restoreEntry(Console& console, const platform::Folder& folder, const std::s
     if (operations.rename(folder, backupName, entryName)) {
         return true;
     }
-    writeFailureLine(console, "  Datei konnte nicht umbenannt werden!!");
+    writeFailureLineWithCause(console, "  Datei konnte nicht umbenannt werden!!");
     return false;
 }
 
@@ -140,7 +141,7 @@ Repair repairLeftover(Console& console, const platform::Folder& folder,
     }
     announceRepair(console, entryName, " aus einem abgebrochenen Lauf loeschen.");
     if (!platform::discardEntry(folder, entryName)) {
-        writeFailureLine(console, "  Datei nicht loeschbar!");
+        writeFailureLineWithCause(console, "  Datei nicht loeschbar!");
         return Repair::failed;
     }
     return Repair::repaired;

@@ -65,6 +65,15 @@ void writeError(Console& console, std::string_view message) {
     console.err.flush();
 }
 
+// The line end is the program's own, never a control character of the text.
+void writeErrorLine(Console& console, std::string_view text) {
+    flush(console);
+    std::string line = shownMessage(text, console.controlsShownOnError);
+    line += '\n';
+    writeIn(console.ownTextOnError, console.err, line);
+    console.err.flush();
+}
+
 void writeFailureLine(Console& console, std::string_view text) {
     if (console.quiet) {
         writeError(console, text);

@@ -52,6 +52,9 @@ struct Console {
     // that are not the program's own are shown in caret notation there.
     bool controlsShownOnOutput = false;
     bool controlsShownOnError = false;
+    // A long option was given: every message that a file could not be opened, read, written,
+    // renamed, replaced or deleted is followed by the cause, as the common tools name it.
+    bool tellsCauses = false;
 };
 
 // The presentation of bytes that are to be shown as they are, where the program's own texts
@@ -201,6 +204,10 @@ inline void endLine(Console& console) {
 // standard error is a terminal, every control character in it, which can only come from a
 // name or an argument in it, is shown in caret notation.
 void writeError(Console& console, std::string_view message);
+
+// Writes a line to standard error, after flushing standard output, whether the run is quiet
+// or not.
+void writeErrorLine(Console& console, std::string_view text);
 
 // Writes a line that reports a failure, a refusal or a repair: a line of standard output, or
 // in a quiet run a line of standard error. Its control characters are shown as a message's.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "console/failure_report.h"
 #include "console/output_block.h"
 #include "convert/encodings.h"
 #include "convert/line_reader.h"
@@ -68,17 +69,26 @@ struct FileOutput {
     LineEndsByEnd lineEnds = lineEndsIn(TextEncoding::windows1252);
     OutputBlock pending{};
     bool allWritten = true;
+    platform::Failure writeFailure{};  // why the first write that failed, failed
 };
 
 void writeLineEndsIn(FileOutput& output, TextEncoding encoding) {
     output.lineEnds = lineEndsIn(encoding);
 }
 
+// Out of line: a write fails once a conversion at most.
+[[gnu::noinline]] void keepWriteFailure(FileOutput& output) {
+    output.writeFailure = platform::lastFailure();
+}
+
 // After a write that failed the file takes nothing more; the failure is reported once the
-// whole input is read.
+// whole input is read, with its cause as it was when it happened.
 auto toFile(FileOutput& output) {
     return [&output](std::string_view bytes) {
-        output.allWritten = output.allWritten && output.operations.write(output.file, bytes);
+        if (output.allWritten && !output.operations.write(output.file, bytes)) [[unlikely]] {
+            output.allWritten = false;
+            keepWriteFailure(output);
+        }
     };
 }
 
@@ -110,11 +120,22 @@ static_assert(shortConvertedLine + LineEndBytes::capacity <= outputRoomLimit,
     writeLongLine(output, line, end);
 }
 
-void reportFileProblem(Console& console, const std::string& path, std::string_view problem) {
+std::string fileMessage(const std::string& path, std::string_view problem) {
     std::string message = "Die Datei ";
     message += path;
     message += problem;
-    writeError(console, message);
+    return message;
+}
+
+// A file the program refuses itself, which the message says why.
+void reportFileProblem(Console& console, const std::string& path, std::string_view problem) {
+    writeError(console, fileMessage(path, problem));
+}
+
+// A file the system refused, followed by its cause where the run tells causes.
+void reportFileFailure(Console& console, const std::string& path, std::string_view problem,
+                       const platform::Failure& failure, FileRole role) {
+    reportFailure(console, fileMessage(path, problem), failure, role);
 }
 
 // The opening of the report of the line being read: the line feed that ends the report of
@@ -230,7 +251,8 @@ NamedOutput openOutputBesideInput(Console& console, const platform::TextFile& in
     }
     NamedOutput output = openNamedOutput(outputPath, input);
     if (!output.file) {
-        reportFileProblem(console, outputPath, notOpened);
+        reportFileFailure(console, outputPath, notOpened, platform::lastFailure(),
+                          FileRole::output);
     }
     return output;
 }
@@ -245,7 +267,8 @@ platform::TextFileHandle openInput(const SingleFile& input) {
 platform::TextFileHandle openStandardOutput(Console& console) {
     platform::TextFileHandle output = platform::openStandardOutput();
     if (!output) {
-        reportFileProblem(console, std::string(standardOutputName), notOpened);
+        reportFileFailure(console, std::string(standardOutputName), notOpened,
+                          platform::lastFailure(), FileRole::output);
     }
     return output;
 }
@@ -426,7 +449,17 @@ LineEnd convertLinesByFirstCharacter(Console& console, Conversion& conversion,
 struct LinesConverted {
     LineEnd lastEnd = LineEnd::endOfInput;  // how the last line read ended
     bool allWritten = false;                // every one of them went to the output
+    platform::Failure readFailure{};        // why the input was not read to its end
+    platform::Failure writeFailure{};       // why not all of them went to the output
 };
+
+// A line that cannot be held is the program's own finding; a read error the system's.
+platform::Failure failureOfReading(LineEnd end) {
+    if (end == LineEnd::lineNotHeld) {
+        platform::recordFailure(platform::FailureCause::outOfMemory);
+    }
+    return end == LineEnd::endOfInput ? platform::Failure{} : platform::lastFailure();
+}
 
 // Converts line after line of the input the reader reads, whose encoding is decided, or
 // is left to its first character beyond ASCII.
@@ -441,20 +474,22 @@ LinesConverted convertLines(Console& console, LineReader reader, const DecidedEn
     const LineEnd end = decision.byFirstCharacterBeyondAscii
                             ? convertLinesByFirstCharacter(console, conversion, options)
                             : convertLinesOf(encoding, console, conversion);
+    platform::Failure readFailure = failureOfReading(end);
     drain(conversion.converted.pending, toFile(conversion.converted));
-    return {end, conversion.converted.allWritten};
+    return {end, conversion.converted.allWritten, std::move(readFailure),
+            std::move(conversion.converted.writeFailure)};
 }
 
 // Writes the heading, then opens the input with open, reporting when it cannot be opened or
 // is standard output or error.
 template <typename Open>
 platform::TextFileHandle openInputAfterHeading(Console& console, const std::string& inputPath,
-                                               const Open& open) {
+                                               FileRole role, const Open& open) {
     write(console, heading);
     endLine(console);
     platform::TextFileHandle input = open();
     if (!input) {
-        reportFileProblem(console, inputPath, notOpened);
+        reportFileFailure(console, inputPath, notOpened, platform::lastFailure(), role);
     } else if (platform::isStandardOutputOrError(*input)) {
         reportFileProblem(console, inputPath, isStandardStream);
         return nullptr;
@@ -481,9 +516,10 @@ constexpr std::string_view notReadToTheEnd = " wurde NICHT vollstaendig gelesen!
 // A text whose encoding could not be decided, as a read failed, is a text not read, and
 // guessing its encoding would damage it; a UTF-32 text is not converted, as the program
 // would damage it. Nothing is made for either.
-bool isRefused(Console& console, const DecidedInput& input, const std::string& inputPath) {
+bool isRefused(Console& console, const DecidedInput& input, const std::string& inputPath,
+               FileRole role) {
     if (!input.decision.encoding) {
-        reportFileProblem(console, inputPath, notReadToTheEnd);
+        reportFileFailure(console, inputPath, notReadToTheEnd, platform::lastFailure(), role);
         return true;
     }
     if (input.decision.encoding != TextEncoding::utf32) {
@@ -493,49 +529,66 @@ bool isRefused(Console& console, const DecidedInput& input, const std::string& i
     return true;
 }
 
+// The names the messages give the two files of a conversion, and whether they are those of
+// single-file mode, whose cause lines say which of the two they are.
+struct FileNames {
+    const std::string& input;
+    const std::string& output;
+    bool singleFile = false;
+};
+
+FileRole inputRole(const FileNames& names) {
+    return names.singleFile ? FileRole::input : FileRole::none;
+}
+
+FileRole outputRole(const FileNames& names) {
+    return names.singleFile ? FileRole::output : FileRole::none;
+}
+
 // The output and how it is closed.
 struct OpenOutput {
     platform::TextFileHandle file;
-    std::string path;  // what the messages name
     platform::Durability durability = platform::Durability::cached;
 };
 
 ConversionResult convertOpenFiles(Console& console, const ConversionOptions& options,
-                                  DecidedInput input, const std::string& inputPath,
-                                  OpenOutput output,
+                                  DecidedInput input, OpenOutput output, const FileNames& names,
                                   const platform::TextFileOperations& operations) {
     write(console, columnHeader);
     endLine(console);
 
     const LinesConverted lines = convertLines(console, std::move(input.reader), input.decision,
                                               *output.file, options, operations);
-    const bool written =
-        platform::closeAfterWriting(output.file, output.durability) && lines.allWritten;
+    const bool closed = platform::closeAfterWriting(output.file, output.durability);
+    const bool written = closed && lines.allWritten;
+    // Where every byte was taken, the close lost what was written.
+    const platform::Failure writeFailure =
+        lines.allWritten ? platform::lastFailure() : lines.writeFailure;
     input.file.reset();
     const bool readToTheEnd = lines.lastEnd == LineEnd::endOfInput;
     if (!readToTheEnd) {
-        reportFileProblem(console, inputPath, notReadToTheEnd);
+        reportFileFailure(console, names.input, notReadToTheEnd, lines.readFailure,
+                          inputRole(names));
     }
     if (!written) {
-        reportFileProblem(console, output.path, notWritten);
+        reportFileFailure(console, names.output, notWritten, writeFailure, outputRole(names));
     }
     return readToTheEnd && written ? ConversionResult::completed : ConversionResult::incomplete;
 }
 
 // A named output that could not take its name is reported as one not written whole.
 ConversionResult convertIntoNamedOutput(Console& console, const ConversionOptions& options,
-                                        DecidedInput input, const std::string& inputPath,
-                                        NamedOutput named, const std::string& outputPath,
+                                        DecidedInput input, NamedOutput named,
+                                        const FileNames& names,
                                         const platform::TextFileOperations& operations) {
     const platform::Durability durability = durabilityOf(named);
-    const ConversionResult converted =
-        convertOpenFiles(console, options, std::move(input), inputPath,
-                         {std::move(named.file), outputPath, durability}, operations);
+    const ConversionResult converted = convertOpenFiles(
+        console, options, std::move(input), {std::move(named.file), durability}, names, operations);
     const bool complete = converted == ConversionResult::completed;
     if (finishNamedOutput(named, complete) || !complete) {
         return converted;
     }
-    reportFileProblem(console, outputPath, notWritten);
+    reportFileFailure(console, names.output, notWritten, named.failure, outputRole(names));
     return ConversionResult::incomplete;
 }
 
@@ -551,13 +604,13 @@ ConversionResult convertFile(Console& console, const ConversionOptions& options,
                              const SingleFile& input, const SingleFile& output,
                              const platform::TextFileOperations& operations) {
     const std::string inputName = nameOf(input, standardInputName);
-    platform::TextFileHandle inputFile =
-        openInputAfterHeading(console, inputName, [&input] { return openInput(input); });
+    platform::TextFileHandle inputFile = openInputAfterHeading(
+        console, inputName, FileRole::input, [&input] { return openInput(input); });
     if (!inputFile) {
         return ConversionResult::notOpened;
     }
     DecidedInput decided = decidedInput(std::move(inputFile), operations);
-    if (isRefused(console, decided, inputName)) {
+    if (isRefused(console, decided, inputName, FileRole::input)) {
         return ConversionResult::notOpened;
     }
     if (output.isStandardStream) {
@@ -565,39 +618,39 @@ ConversionResult convertFile(Console& console, const ConversionOptions& options,
         if (!outputFile) {
             return ConversionResult::notOpened;
         }
-        return convertOpenFiles(console, options, std::move(decided), inputName,
-                                {std::move(outputFile), std::string(standardOutputName)},
-                                operations);
+        return convertOpenFiles(console, options, std::move(decided), {std::move(outputFile)},
+                                {inputName, std::string(standardOutputName), true}, operations);
     }
     NamedOutput named = openOutputBesideInput(console, *decided.file, inputName, output.path);
     if (!named.file) {
         return ConversionResult::notOpened;
     }
-    return convertIntoNamedOutput(console, options, std::move(decided), inputName, std::move(named),
-                                  output.path, operations);
+    return convertIntoNamedOutput(console, options, std::move(decided), std::move(named),
+                                  {inputName, output.path, true}, operations);
 }
 
 ConversionResult convertFile(Console& console, const ConversionOptions& options,
                              const FileOpeners& files,
                              const platform::TextFileOperations& operations) {
     platform::TextFileHandle input =
-        openInputAfterHeading(console, files.inputPath, files.openInput);
+        openInputAfterHeading(console, files.inputPath, FileRole::none, files.openInput);
     if (!input) {
         return ConversionResult::notOpened;
     }
     DecidedInput decided = decidedInput(std::move(input), operations);
-    if (isRefused(console, decided, files.inputPath)) {
+    if (isRefused(console, decided, files.inputPath, FileRole::none)) {
         return ConversionResult::notOpened;
     }
     platform::TextFileHandle output = files.openOutput();
     if (!output) {
-        reportFileProblem(console, files.outputPath, notOpened);
+        reportFileFailure(console, files.outputPath, notOpened, platform::lastFailure(),
+                          FileRole::none);
         return ConversionResult::notOpened;
     }
     // The caller gives the output a name: its text must be on the disk first.
-    return convertOpenFiles(console, options, std::move(decided), files.inputPath,
-                            {std::move(output), files.outputPath, platform::Durability::onDisk},
-                            operations);
+    return convertOpenFiles(console, options, std::move(decided),
+                            {std::move(output), platform::Durability::onDisk},
+                            {files.inputPath, files.outputPath, false}, operations);
 }
 
 }  // namespace ryk

@@ -95,6 +95,7 @@ bool finishNamedOutput(NamedOutput& output, bool complete) {
     if (placed) {
         platform::storeFolderOnDisk(*output.folder);
     } else {
+        output.failure = platform::lastFailure();
         platform::discardEntry(*output.folder, output.scratchName);
     }
     output.folder.reset();

@@ -33,6 +33,7 @@ struct NamedOutput {
     platform::FolderHandle folder;  // none when the output is written in place
     std::string name;               // the output's entry in the folder
     std::string scratchName;
+    platform::Failure failure{};  // why the scratch file could not take the output's name
 };
 
 // Opens the output path for the text read from input (platform::findOutputPlace tells

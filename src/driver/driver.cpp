@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 #include "batch/directory_run.h"
 #include "convert/file_converter.h"
@@ -47,23 +48,19 @@ struct LongOption {
     std::string (*set)(RunOptions& options, std::string_view value, std::string_view given);
 };
 
+// Sets the file of single-file mode that the member names.
+template <SingleFile RunOptions::*file>
+std::string setFile(RunOptions& options, std::string_view value, std::string_view given) {
+    if (value.empty()) {
+        return missingNameError(given);
+    }
+    options.*file = fileNamed(value);
+    return {};
+}
+
 constexpr std::array<LongOption, 6> longOptions{{
-    {"--eingabe", "--input", true, true,
-     [](RunOptions& options, std::string_view value, std::string_view given) {
-         if (value.empty()) {
-             return missingNameError(given);
-         }
-         options.input = fileNamed(value);
-         return std::string{};
-     }},
-    {"--ausgabe", "--output", true, true,
-     [](RunOptions& options, std::string_view value, std::string_view given) {
-         if (value.empty()) {
-             return missingNameError(given);
-         }
-         options.output = fileNamed(value);
-         return std::string{};
-     }},
+    {"--eingabe", "--input", true, true, setFile<&RunOptions::input>},
+    {"--ausgabe", "--output", true, true, setFile<&RunOptions::output>},
     {"--leise", "--quiet", false, false,
      [](RunOptions& options, std::string_view /*value*/, std::string_view /*given*/) {
          options.quiet = true;
@@ -165,7 +162,7 @@ void handleSwitch(Console& console, RunOptions& options, const SwitchContext& co
                 printEnvironmentAndParameters(console, static_cast<int>(context.arguments.size()),
                                               context.arguments, context.environment);
             });
-            openHelpDocument(context.info.programFileName);
+            openHelpDocument(console, context.info.programFileName);
             break;
         case 'i':
             write(console, "4. /i = Informationen ausgeben.");
@@ -189,6 +186,122 @@ bool isDirectorySwitch(const std::string& argument) {
     return isSwitch(argument) && argument[1] == 'd';
 }
 
+// ---- The arguments of a run with a long option -------------------------------------
+// Whoever uses a long option has asked for the common tools' conventions: every argument
+// is a switch of its own two characters, /d: with a folder, a help word or a long option,
+// and anything else is a usage error.
+
+// A whole word of the help words, in any letter case, found where the help request finds
+// it: after their very start, so "-?" never is one.
+bool isHelpWord(std::string argument) {
+    lowerCaseInPlace(argument);
+    const std::size_t place = helpWords.find(argument);
+    if (argument.empty() || place == std::string_view::npos || place == 0) {
+        return false;
+    }
+    const std::size_t end = place + argument.size();
+    return helpWords[place - 1] == ' ' && (end == helpWords.size() || helpWords[end] == ' ');
+}
+
+constexpr std::string_view switchLetters = "adehi";
+
+bool isExactSwitch(const std::string& argument) {
+    if (!isSwitch(argument)) {
+        return false;
+    }
+    if (argument.size() == 2) {
+        return switchLetters.find(argument[1]) != std::string_view::npos;
+    }
+    return argument[1] == 'd' && argument[2] == ':' && argument.size() > 3;
+}
+
+// The edits that turn one word into the other, each a letter inserted, deleted or replaced
+// or two neighbouring letters swapped; more than limit counts as limit + 1.
+std::size_t editsBetween(std::string_view one, std::string_view other, std::size_t limit) {
+    if (std::max(one.size(), other.size()) - std::min(one.size(), other.size()) > limit) {
+        return limit + 1;
+    }
+    const std::size_t columns = other.size() + 1;
+    std::vector<std::size_t> edits((one.size() + 1) * columns);
+    const auto at = [&edits, columns](std::size_t row, std::size_t column) -> std::size_t& {
+        return edits[row * columns + column];
+    };
+    for (std::size_t row = 0; row <= one.size(); ++row) {
+        for (std::size_t column = 0; column < columns; ++column) {
+            if (row == 0 || column == 0) {
+                at(row, column) = row + column;
+                continue;
+            }
+            const bool same = one[row - 1] == other[column - 1];
+            at(row, column) = std::min({at(row - 1, column) + 1, at(row, column - 1) + 1,
+                                        at(row - 1, column - 1) + (same ? 0 : 1)});
+            if (row > 1 && column > 1 && one[row - 1] == other[column - 2] &&
+                one[row - 2] == other[column - 1]) {
+                at(row, column) = std::min(at(row, column), at(row - 2, column - 2) + 1);
+            }
+        }
+    }
+    return std::min(at(one.size(), other.size()), limit + 1);
+}
+
+constexpr std::size_t suggestedWithinEdits = 2;
+
+// The long option meant by an argument whose name, before any "=", is at most two edits
+// from one, as it is written: with "=" when it takes a value; nothing when none is as near.
+std::string meantLongOption(std::string_view argument) {
+    const std::string_view typed = argument.substr(0, argument.find('='));
+    std::size_t fewest = suggestedWithinEdits + 1;
+    std::string meant;
+    for (const LongOption& option : longOptions) {
+        for (const std::string_view spelling : {option.name, option.alias}) {
+            if (spelling.empty()) {
+                continue;  // no alias
+            }
+            const std::size_t edits = editsBetween(typed, spelling, suggestedWithinEdits);
+            if (edits < fewest) {
+                fewest = edits;
+                meant = std::string(spelling) + (option.takesValue ? "=" : "");
+            }
+        }
+    }
+    return meant;
+}
+
+std::string unknownOptionError(const std::string& argument) {
+    std::string message = "Unbekannte Option ";
+    message += argument;
+    message += '!';
+    if (const std::string meant = meantLongOption(argument); !meant.empty()) {
+        message += " Gemeint ist wohl ";
+        message += meant;
+        message += '.';
+    }
+    return message;
+}
+
+std::string bareArgumentError(const std::string& argument) {
+    return "Das Argument " + argument +
+           " ist keine Option; eine Datei wird mit --eingabe=DATEI angegeben!";
+}
+
+// The usage error an argument other than a long option makes, or nothing. A path that begins
+// with "/" (/home/u/brief.txt) is a name, not the switch its second character would make.
+std::string usageErrorOf(const std::string& argument) {
+    if (isHelpWord(argument) || isExactSwitch(argument)) {
+        return {};
+    }
+    if (!isSwitch(argument) || (argument.starts_with('/') && platform::pathExists(argument))) {
+        return bareArgumentError(argument);
+    }
+    return unknownOptionError(argument);
+}
+
+bool hasLongOption(const std::vector<std::string>& arguments) {
+    return arguments.size() > 1 &&
+           std::any_of(arguments.begin() + 1, arguments.end(),
+                       [](const std::string& argument) { return isLongOption(argument); });
+}
+
 // A run whose converted text goes to standard output is quiet: the report would mix with it.
 void quietenForStandardOutput(RunOptions& options) {
     options.quiet = options.quiet || options.output.isStandardStream;
@@ -209,16 +322,19 @@ int exitStatus(const RunOptions& options, bool completed) {
 }  // namespace
 
 std::string takeLongOptions(RunOptions& options, const std::vector<std::string>& arguments) {
+    const bool conventional = hasLongOption(arguments);
     bool namesFiles = false;
     bool directorySwitch = false;
     for (std::size_t position = 1; position < arguments.size(); ++position) {
         const std::string& argument = arguments[position];
         directorySwitch = directorySwitch || isDirectorySwitch(argument);
-        if (!argument.starts_with("--")) {
-            continue;
-        }
-        const LongArgument read = readLongArgument(argument);
+        const LongArgument read =
+            argument.starts_with("--") ? readLongArgument(argument) : LongArgument{};
         if (read.known == nullptr) {
+            if (std::string error = conventional ? usageErrorOf(argument) : std::string{};
+                !error.empty()) {
+                return error;
+            }
             continue;
         }
         options.statusTold = true;
@@ -322,6 +438,7 @@ int runProgram(Console& console, int argumentCount, char** argumentVector, char*
         arguments[static_cast<std::size_t>(helpPosition)] = "-h";
     }
     console.quiet = options.quiet;
+    console.tellsCauses = options.statusTold;
     // A quiet run's report goes nowhere: its lines need not be handed on one by one.
     console.flushEveryLine = console.flushEveryLine && !options.quiet;
     printBanner(console, programInfo);

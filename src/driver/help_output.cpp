@@ -120,6 +120,27 @@ bool canBeRead(const std::string& document) {
     return static_cast<bool>(platform::openRegularFileForReading(document));
 }
 
+// The documents of the current directory, then those beside the program (the zip puts them
+// there), then the one the program was installed with rather than nothing; name.TXT when
+// none can be read, as the opener may still find what the probe could not read.
+std::string helpDocument(const std::string& name, const platform::DocumentOperations& operations) {
+    std::vector<std::string> places{name};
+    if (!operations.besideProgram.empty()) {
+        places.push_back(operations.besideProgram + platform::pathSeparator() + name);
+    }
+    for (const std::string& place : places) {
+        for (const char* extension : {".PDF", ".TXT"}) {
+            if (canBeRead(place + extension)) {
+                return place + extension;
+            }
+        }
+    }
+    if (!operations.installed.empty() && canBeRead(operations.installed)) {
+        return operations.installed;
+    }
+    return name + ".TXT";
+}
+
 }  // namespace
 
 void printEnvironmentAndParameters(Console& console, int argumentCount,
@@ -129,22 +150,23 @@ void printEnvironmentAndParameters(Console& console, int argumentCount,
     endLine(console);
 }
 
-void openHelpDocument(std::array<char, 16>& programFileName,
+void openHelpDocument(Console& console, std::array<char, 16>& programFileName,
                       const platform::DocumentOperations& operations) {
     const std::size_t extension = fieldText(programFileName).rfind('.');
     if (extension != std::string_view::npos) {
         programFileName[extension] = '\0';
     }
-    const std::string name(fieldText(programFileName));
-    if (canBeRead(name + ".PDF")) {
-        operations.open(name + ".PDF");
-    } else if (canBeRead(name + ".TXT") || operations.installed.empty() ||
-               !canBeRead(operations.installed)) {
-        operations.open(name + ".TXT");
-    } else {
-        // Neither is here: the document the program was installed with rather than nothing.
-        operations.open(operations.installed);
+    const std::string document = helpDocument(std::string(fieldText(programFileName)), operations);
+    if (operations.open(document)) {
+        return;
     }
+    if (operations.toTerminal) {
+        flush(console);  // the listing comes before the document
+        if (operations.page(document)) {
+            return;
+        }
+    }
+    writeErrorLine(console, "Hilfe: " + platform::absolutePath(document));
 }
 
 }  // namespace ryk

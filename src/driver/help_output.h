@@ -20,11 +20,13 @@ namespace ryk {
 void printEnvironmentAndParameters(Console& console, int argumentCount,
                                    const std::vector<std::string>& arguments, char** environment);
 
-// Cuts the program file name at its last "." (in place), then opens name.PDF when it is a
-// regular file (or a link to one) that can be read and name.TXT otherwise, both in the
-// current directory; when neither can be read, the installed help document if there is one
-// that can. The probe never waits. Writes nothing.
-void openHelpDocument(std::array<char, 16>& programFileName,
+// Cuts the program file name at its last "." (in place), then opens the first of name.PDF
+// and name.TXT in the current directory, the same beside the program and the installed help
+// document that is a regular file (or a link to one) that can be read, else name.TXT. The
+// probe never waits. When the opener cannot show it (no desktop), a terminal on standard
+// output shows it through a pager; where there is none, or no pager can be started, standard
+// error gets the line "Hilfe: " and the document's absolute path. Else writes nothing.
+void openHelpDocument(Console& console, std::array<char, 16>& programFileName,
                       const platform::DocumentOperations& operations = {});
 
 }  // namespace ryk

@@ -59,6 +59,50 @@ ConsoleStreams openConsoleStreams();
 // is left joined but unnormalised when it cannot be resolved. An empty path stays empty.
 std::string absolutePath(const std::string& path);
 
+// True when anything of the path exists, a file, a folder or a dangling symbolic link.
+bool pathExists(const std::string& path);
+
+// ---- Causes of failures -----------------------------------------------------------
+// The operations below that open, read, write, rename, replace or delete a file record why
+// they failed, as the system tells it, until the next failure: the caller that reports the
+// failure asks for it at once.
+
+// Why a file could not be had, in the terms a user acts on; a cause the program has no words
+// of its own for keeps the system's text.
+enum class FailureCause {
+    notFound,        // nothing of the name, where its folder exists
+    pathNotFound,    // a folder on the way to it is missing or is a file
+    accessDenied,    // not permitted, also a write-protected file or file system
+    isDirectory,     // a folder where a file is wanted
+    noSpace,         // the disk or the user's quota is full
+    heldOpen,        // another program holds it open and shares it with nobody
+    notRegularFile,  // a named pipe, a device or a socket where a text file is wanted
+    nameTaken,       // something of the new name exists
+    outOfMemory,     // the line or the memory for it could not be had
+    other,
+};
+
+struct Failure {
+    FailureCause cause = FailureCause::other;
+    // The system's own words for the cause, in the user's language where the system has it
+    // (on POSIX the locale's messages, on Windows the user's language), without a line end.
+    std::string systemText;
+};
+
+// The cause a code of the system stands for: errno on POSIX, a code of GetLastError on
+// Windows; one table on each system. ENOENT on POSIX is notFound: whether the folder on the
+// way is missing is told only by a look at it, which the operations make (lastFailure).
+Failure failureOfSystemCode(long code);
+
+// Why the last of these operations that failed, failed. On POSIX a path that was not found
+// is pathNotFound when its folder does not exist (the system says ENOENT for both); on
+// Windows a path refused as ERROR_ACCESS_DENIED is isDirectory when it is a folder.
+const Failure& lastFailure();
+
+// Records a failure the program finds itself, before it asks the system (a backup name that
+// is taken, a line it cannot hold), in the system's words for such a failure.
+void recordFailure(FailureCause cause);
+
 // ---- Standard streams --------------------------------------------------------------
 
 // Opens each of the standard descriptors 0, 1 and 2 that is closed on the null device
@@ -217,13 +261,27 @@ void rewindListing(Listing& listing);
 // Opens a document, of the current directory unless its name is an absolute path, with the
 // application the desktop associates with it, and returns when the opener has done so.
 // Never hands a command line to a shell, so no character of the name can run anything.
-// Reports nothing when no opener exists or when it fails.
-void openDocument(const std::string& documentName);
+// Returns whether the opener took it: false when no opener can be started or it ends with a
+// failure (xdg-open without a desktop), on Windows when the shell cannot open it. Reports
+// nothing.
+bool openDocument(const std::string& documentName);
+
+// Shows a document in the terminal through a pager and returns when the user has left it:
+// on POSIX the first that can be started of $PAGER (its words split at blanks and tabs, as
+// "less -R" is commonly set; no shell sees it), less and more, with the standard streams of
+// the program. Returns false when none could be started; on Windows always, as its console
+// has no pager that takes a file.
+bool pageDocument(const std::string& documentName);
 
 // The help document that the installed program comes with, as an absolute path fixed when
 // the program was built (on POSIX the Linux help document in the installation's data
-// folder); empty where the help document is looked for beside the program alone (Windows).
+// folder); empty where the help document is looked for beside the program (Windows).
 std::string installedHelpDocument();
+
+// The folder of the running program's file, where the zip puts the help document: on
+// Windows the folder of the module's file name; empty on POSIX, where the installed help
+// document stands in for it.
+std::string programFolder();
 
 // ---- Text files --------------------------------------------------------------------
 // Read and written in binary on every system: every byte of a file reaches the program
@@ -390,11 +448,15 @@ struct FileOperations {
     TextFileOperations textFiles{};
 };
 
-// The help document's opener and the installed help document, so that a test can record
-// what would be opened and put the installed document where it likes.
+// The help document's opener and pager, the places the document is looked for and whether
+// standard output is a terminal, so that a test can record what would be opened or shown and
+// put the documents where it likes.
 struct DocumentOperations {
-    std::function<void(const std::string& documentName)> open = openDocument;
+    std::function<bool(const std::string& documentName)> open = openDocument;
+    std::function<bool(const std::string& documentName)> page = pageDocument;
     std::string installed = installedHelpDocument();
+    std::string besideProgram = programFolder();
+    bool toTerminal = standardOutputIsInteractive();
 };
 
 }  // namespace ryk::platform

@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -38,10 +39,106 @@ struct Folder {
 
 namespace {
 
+struct CodeCause {
+    int code;
+    FailureCause cause;
+};
+
+// The first code of a cause stands for it where the program finds the failure itself.
+constexpr std::array<CodeCause, 14> causesOfCodes{{
+    {ENOENT, FailureCause::notFound},
+    {ENOTDIR, FailureCause::pathNotFound},
+    {EACCES, FailureCause::accessDenied},
+    {EPERM, FailureCause::accessDenied},  // an immutable file (chattr +i), a sealed one
+    {EROFS, FailureCause::accessDenied},  // a file system mounted read-only
+    {EISDIR, FailureCause::isDirectory},
+    {ENOSPC, FailureCause::noSpace},
+    {EDQUOT, FailureCause::noSpace},
+    {ETXTBSY, FailureCause::heldOpen},  // a program running from it
+    {EEXIST, FailureCause::nameTaken},
+    {ENOTEMPTY, FailureCause::nameTaken},  // a folder of the new name
+    {ENOMEM, FailureCause::outOfMemory},
+    {ENOBUFS, FailureCause::outOfMemory},
+    {EFBIG, FailureCause::other},  // beyond the size limit of the file or the process
+}};
+
+// In the language of the user's messages locale, which the program itself never takes on.
+std::string systemTextOf(int code) {
+    const locale_t messages = ::newlocale(LC_MESSAGES_MASK, "", static_cast<locale_t>(nullptr));
+    if (messages == static_cast<locale_t>(nullptr)) {
+        return std::strerror(code);  // NOLINT(concurrency-mt-unsafe): one thread only
+    }
+    std::string text = ::strerror_l(code, messages);
+    ::freelocale(messages);
+    return text;
+}
+
+Failure& recorded() {
+    static Failure failure;
+    return failure;
+}
+
+// errno stays as it was, for the callers that look at it after the failure is recorded.
+void recordSystemFailure(int code) {
+    const int error = errno;
+    recorded() = failureOfSystemCode(code);
+    errno = error;
+}
+
+// A path that was not found: its folder is looked at, as the system says ENOENT both for a
+// missing name and for a missing folder on the way.
+void recordPathFailure(int code, const std::string& path) {
+    const int error = errno;
+    Failure failure = failureOfSystemCode(code);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    struct stat status {};
+    if (failure.cause == FailureCause::notFound && !folder.empty() &&
+        (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))) {
+        failure.cause = FailureCause::pathNotFound;
+    }
+    recorded() = std::move(failure);
+    errno = error;
+}
+
+// A folder on the way that is missing, or is a file, is a path not found.
+void recordFolderFailure(int code) {
+    recordSystemFailure(code);
+    if (code == ENOENT || code == ENOTDIR) {
+        recorded().cause = FailureCause::pathNotFound;
+    }
+}
+
+// Returns false, for the operations that fail with the error at hand.
+bool failedWith(int code) {
+    recordSystemFailure(code);
+    return false;
+}
+
 // The entry's own status: a symbolic link is not followed.
 bool readStatus(const Folder& folder, const std::string& name, struct stat& status) {
     return ::fstatat(folder.descriptor, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
+
+}  // namespace
+
+Failure failureOfSystemCode(long code) {
+    const auto* const found =
+        std::find_if(causesOfCodes.begin(), causesOfCodes.end(),
+                     [code](const CodeCause& each) { return each.code == code; });
+    return {found != causesOfCodes.end() ? found->cause : FailureCause::other,
+            systemTextOf(static_cast<int>(code))};
+}
+
+const Failure& lastFailure() { return recorded(); }
+
+void recordFailure(FailureCause cause) {
+    const auto* const found =
+        std::find_if(causesOfCodes.begin(), causesOfCodes.end(),
+                     [cause](const CodeCause& each) { return each.cause == cause; });
+    recorded() = {cause, found != causesOfCodes.end() ? systemTextOf(found->code) : std::string()};
+}
+
+namespace {
 
 bool isDirectory(const Folder& folder, const std::string& name) {
     struct stat status {};
@@ -58,8 +155,14 @@ bool linksAreMissing(int error) {
 // Only under the folder's lock: no other run can take the name between the check and the
 // rename. A program other than a run that creates the name in that moment loses its file.
 bool renameToFreeName(const Folder& folder, const std::string& from, const std::string& to) {
-    return folder.locked && !entryExists(folder, to) &&
-           ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0;
+    if (!folder.locked) {
+        return failedWith(EOPNOTSUPP);  // the file system cannot rename without replacing
+    }
+    if (entryExists(folder, to)) {
+        return failedWith(EEXIST);
+    }
+    return ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0 ||
+           failedWith(errno);
 }
 
 // Some file systems refuse RENAME_NOREPLACE (FUSE file systems that take no rename flags). A
@@ -74,8 +177,9 @@ bool renameWithoutFlags(const Folder& folder, const std::string& from, const std
         return linksAreMissing(errno) && renameToFreeName(folder, from, to);
     }
     if (::unlinkat(folder.descriptor, from.c_str(), 0) != 0) {
+        const int error = errno;
         ::unlinkat(folder.descriptor, to.c_str(), 0);
-        return false;
+        return failedWith(error);
     }
     return true;
 }
@@ -85,6 +189,7 @@ TextFileHandle openDescriptor(int directory, const std::string& path, int flags,
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): open's mode argument is variadic
     const int descriptor = ::openat(directory, path.c_str(), flags | O_CLOEXEC, mode);
     if (descriptor < 0) {
+        recordPathFailure(errno, path);
         return nullptr;
     }
     return TextFileHandle(new TextFile{descriptor});
@@ -112,7 +217,11 @@ Placement checkNames(const Folder& folder, const std::string& from, const FileSt
     if (current.known && current != read) {
         return Placement::changed;
     }
-    return sameFile(stampOfEntry(folder, from), written) ? Placement::placed : Placement::failed;
+    if (!sameFile(stampOfEntry(folder, from), written)) {
+        recordSystemFailure(ENOENT);  // the file written is no longer there
+        return Placement::failed;
+    }
+    return Placement::placed;
 }
 
 // After the exchange, from holds what to held. Not the text read: the text was saved before
@@ -217,6 +326,11 @@ std::string resolvedBySystem(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+bool pathExists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
 
 std::string absolutePath(const std::string& path) {
     if (path.empty()) {
@@ -326,16 +440,21 @@ bool entryExists(const Folder& folder, const std::string& name) {
 // to is kept, as Windows keeps a read-only one.
 bool removeEntry(const Folder& folder, const std::string& name) {
     struct stat status {};
-    if (!readStatus(folder, name, status) || S_ISDIR(status.st_mode) ||
-        (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
-        return false;
+    if (!readStatus(folder, name, status)) {
+        return failedWith(errno);
     }
-    return ::unlinkat(folder.descriptor, name.c_str(), 0) == 0;
+    if (S_ISDIR(status.st_mode)) {
+        return failedWith(EISDIR);
+    }
+    if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return failedWith(EACCES);
+    }
+    return discardEntry(folder, name);
 }
 
 // unlinkat without AT_REMOVEDIR never removes a directory.
 bool discardEntry(const Folder& folder, const std::string& name) {
-    return ::unlinkat(folder.descriptor, name.c_str(), 0) == 0;
+    return ::unlinkat(folder.descriptor, name.c_str(), 0) == 0 || failedWith(errno);
 }
 
 bool renameEntry(const Folder& folder, const std::string& from, const std::string& to) {
@@ -346,14 +465,15 @@ bool renameEntry(const Folder& folder, const std::string& from, const std::strin
     if (errno == EINVAL || errno == ENOSYS) {
         return renameWithoutFlags(folder, from, to);
     }
-    return false;
+    return failedWith(errno);
 }
 
 bool nameCanBeReplaced(const Folder& /*folder*/, const std::string& /*name*/) { return true; }
 
 // rename never lets a file take the place of a directory.
 bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to) {
-    return ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0;
+    return ::renameat(folder.descriptor, from.c_str(), folder.descriptor, to.c_str()) == 0 ||
+           failedWith(errno);
 }
 
 bool sameFile(const FileStamp& one, const FileStamp& other) {
@@ -380,6 +500,7 @@ Placement replaceIfUnchanged(const Folder& folder, const std::string& from,
         return settleExchange(folder, from, written, to, read);
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOENT) {
+        recordSystemFailure(errno);
         return Placement::failed;
     }
     return replaceEntry(folder, from, to) ? Placement::placed : Placement::failed;
@@ -389,34 +510,100 @@ Placement replaceIfUnchanged(const Folder& folder, const std::string& from,
 // move the link and not its target.
 bool linkEntry(const Folder& folder, const std::string& existing, const std::string& newName) {
     return ::linkat(folder.descriptor, existing.c_str(), folder.descriptor, newName.c_str(), 0) ==
-           0;
+               0 ||
+           failedWith(errno);
 }
 
-// xdg-open, found through PATH, gets the name as its one argument, a relative one prefixed
-// with "./", so that it is always a file and never an option or an address. Its console
-// output is not ours to show.
-void openDocument(const std::string& documentName) {
-    std::string document = documentName.starts_with('/') ? documentName : "./" + documentName;
-    std::string opener = "xdg-open";
-    std::array<char*, 3> arguments{opener.data(), document.data(), nullptr};
+namespace {
+
+// A relative name prefixed with "./", so that a program given it takes it for a file and
+// never for an option or an address.
+std::string asFileArgument(const std::string& documentName) {
+    return documentName.starts_with('/') ? documentName : "./" + documentName;
+}
+
+// Whether what runs a document in the terminal could be started and ended: a pager the user
+// has left, or an opener that says it succeeded (ended with status 0).
+struct Ended {
+    bool started = false;
+    bool succeeded = false;
+};
+
+// Runs words[0], found through PATH, with the words as its arguments, and waits for its end;
+// with silenced its standard streams are the null device.
+Ended runToItsEnd(std::vector<std::string> words, bool silenced) {
+    std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
-        return;
+        return {};
     }
     for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
-                                         stream == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        if (silenced) {
+            posix_spawn_file_actions_addopen(&actions, stream, "/dev/null",
+                                             stream == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+        }
     }
     pid_t child = 0;
-    if (posix_spawnp(&child, opener.c_str(), &actions, nullptr, arguments.data(), environ) == 0) {
+    Ended ended;
+    ended.started =
+        posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ) == 0;
+    if (ended.started) {
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        ended.succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     posix_spawn_file_actions_destroy(&actions);
+    return ended;
+}
+
+// The words of $PAGER, split at blanks and tabs; nothing when it is unset or blank.
+std::vector<std::string> pagerWords() {
+    const char* pager = std::getenv("PAGER");  // NOLINT(concurrency-mt-unsafe): one thread only
+    std::vector<std::string> words;
+    const std::string_view text = pager != nullptr ? pager : "";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(" \t", at), text.size());
+        if (end > at) {
+            words.emplace_back(text.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    return words;
+}
+
+}  // namespace
+
+// xdg-open, found through PATH, gets the name as its one argument. Its console output is not
+// ours to show.
+bool openDocument(const std::string& documentName) {
+    return runToItsEnd({"xdg-open", asFileArgument(documentName)}, true).succeeded;
+}
+
+// The pager shares the terminal with the program, and whatever status it ends with, the user
+// has seen the document.
+bool pageDocument(const std::string& documentName) {
+    std::vector<std::vector<std::string>> pagers{pagerWords(), {"less"}, {"more"}};
+    for (std::vector<std::string>& pager : pagers) {
+        if (pager.empty()) {
+            continue;
+        }
+        pager.push_back(asFileArgument(documentName));
+        if (runToItsEnd(pager, false).started) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string installedHelpDocument() { return RYK_INSTALLED_HELP_DOCUMENT; }
+
+std::string programFolder() { return {}; }
 
 std::string_view systemLineEnd() { return "\n"; }
 
@@ -427,23 +614,43 @@ void TextFileCloser::operator()(TextFile* file) const noexcept {
     delete file;
 }
 
-TextFileHandle openForReading(const std::string& path) {
-    TextFileHandle file = openDescriptor(AT_FDCWD, path, O_RDONLY);
+namespace {
+
+// The file unless it is a directory; else none, with the cause recorded.
+TextFileHandle noDirectory(TextFileHandle file) {
     struct stat status {};
-    if (file && (::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
+    if (file && ::fstat(file->descriptor, &status) != 0) {
+        recordSystemFailure(errno);
+        return nullptr;
+    }
+    if (file && S_ISDIR(status.st_mode)) {
+        recordSystemFailure(EISDIR);
         return nullptr;
     }
     return file;
 }
 
-// Without O_NONBLOCK, opening a named pipe waits until something writes to it. On a regular
-// file the flag changes nothing, so it can stay.
-TextFileHandle openEntryForReading(const Folder& folder, const std::string& name) {
-    TextFileHandle file = openDescriptor(folder.descriptor, name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+// The file when it is a regular file; else none, with the cause recorded.
+TextFileHandle regularFileOnly(TextFileHandle file) {
+    file = noDirectory(std::move(file));
     if (file && !isRegularFile(*file)) {
+        recordFailure(FailureCause::notRegularFile);
         return nullptr;
     }
     return file;
+}
+
+}  // namespace
+
+TextFileHandle openForReading(const std::string& path) {
+    return noDirectory(openDescriptor(AT_FDCWD, path, O_RDONLY));
+}
+
+// Without O_NONBLOCK, opening a named pipe waits until something writes to it. On a regular
+// file the flag changes nothing, so it can stay.
+TextFileHandle openEntryForReading(const Folder& folder, const std::string& name) {
+    return regularFileOnly(
+        openDescriptor(folder.descriptor, name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
 }
 
 namespace {
@@ -491,6 +698,7 @@ namespace {
 TextFileHandle copyOfDescriptor(int descriptor) {
     const int copy = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) {
+        recordSystemFailure(errno);
         return nullptr;
     }
     return TextFileHandle(new TextFile{copy});
@@ -500,26 +708,22 @@ TextFileHandle copyOfDescriptor(int descriptor) {
 
 TextFileHandle openStandardInput() {
     if (closedAtStart()[STDIN_FILENO]) {
+        recordSystemFailure(EBADF);
         return nullptr;
     }
-    TextFileHandle file = copyOfDescriptor(STDIN_FILENO);
-    struct stat status {};
-    if (file && (::fstat(file->descriptor, &status) != 0 || S_ISDIR(status.st_mode))) {
-        return nullptr;
-    }
-    return file;
+    return noDirectory(copyOfDescriptor(STDIN_FILENO));
 }
 
 TextFileHandle openStandardOutput() {
-    return closedAtStart()[STDOUT_FILENO] ? nullptr : copyOfDescriptor(STDOUT_FILENO);
+    if (closedAtStart()[STDOUT_FILENO]) {
+        recordSystemFailure(EBADF);
+        return nullptr;
+    }
+    return copyOfDescriptor(STDOUT_FILENO);
 }
 
 TextFileHandle openRegularFileForReading(const std::string& path) {
-    TextFileHandle file = openDescriptor(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (file && !isRegularFile(*file)) {
-        return nullptr;
-    }
-    return file;
+    return regularFileOnly(openDescriptor(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
 }
 
 TextFileHandle openForWriting(const std::string& path) {
@@ -559,8 +763,16 @@ std::string linkTarget(const Folder& folder, const std::string& name) {
 // The place of the entry name in folder, where it is no symbolic link.
 OutputPlace placeOfEntry(FolderHandle folder, std::string name, const struct stat& folderStatus,
                          const struct stat& entry) {
-    if (S_ISDIR(entry.st_mode) || isPutInTheWay(folderStatus, entry) ||
-        ::faccessat(folder->descriptor, name.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (S_ISDIR(entry.st_mode)) {
+        recordSystemFailure(EISDIR);
+        return {};
+    }
+    if (isPutInTheWay(folderStatus, entry)) {
+        recordSystemFailure(EACCES);
+        return {};
+    }
+    if (::faccessat(folder->descriptor, name.c_str(), W_OK, AT_EACCESS) != 0) {
+        recordSystemFailure(errno);
         return {};
     }
     if (!S_ISREG(entry.st_mode)) {
@@ -580,19 +792,28 @@ OutputPlace findOutputPlace(const std::string& path) {
         auto [folderPath, name] = folderAndName(current);
         FolderHandle folder = openFolder(folderPath);
         struct stat folderStatus {};
-        if (name.empty() || !folder || ::fstat(folder->descriptor, &folderStatus) != 0) {
+        if (!folder || ::fstat(folder->descriptor, &folderStatus) != 0) {
+            recordFolderFailure(errno);
+            return {};
+        }
+        if (name.empty()) {
+            recordSystemFailure(EISDIR);  // the path ends in a slash
             return {};
         }
         struct stat entry {};
         if (!readStatus(*folder, name, entry)) {
-            return errno == ENOENT ? OutputPlace{OutputKind::wholeFile, std::move(folder), name}
-                                   : OutputPlace{};
+            if (errno == ENOENT) {
+                return {OutputKind::wholeFile, std::move(folder), name};
+            }
+            recordSystemFailure(errno);
+            return {};
         }
         if (!S_ISLNK(entry.st_mode)) {
             return placeOfEntry(std::move(folder), name, folderStatus, entry);
         }
         const std::string target = linkTarget(*folder, name);
         if (target.empty() || isPutInTheWay(folderStatus, entry)) {
+            recordSystemFailure(EACCES);
             return {};
         }
         if (target.starts_with('/')) {
@@ -603,6 +824,7 @@ OutputPlace findOutputPlace(const std::string& path) {
             current += target;
         }
     }
+    recordSystemFailure(ELOOP);
     return {};
 }
 
@@ -666,7 +888,11 @@ void giveAccessOf(const TextFile& original, TextFile& copy) {
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     for (;;) {
         const ssize_t count = ::read(file.descriptor, buffer, size);
-        if (count >= 0 || errno != EINTR) {
+        if (count >= 0) {
+            return count;
+        }
+        if (errno != EINTR) {
+            recordSystemFailure(errno);
             return count;
         }
     }
@@ -677,7 +903,9 @@ bool isRegularFile(const TextFile& file) {
     return ::fstat(file.descriptor, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool rewindToStart(TextFile& file) { return ::lseek(file.descriptor, 0, SEEK_SET) == 0; }
+bool rewindToStart(TextFile& file) {
+    return ::lseek(file.descriptor, 0, SEEK_SET) == 0 || failedWith(errno);
+}
 
 bool writeBytes(TextFile& file, std::string_view bytes) {
     while (!file.failed && !bytes.empty()) {
@@ -686,6 +914,7 @@ bool writeBytes(TextFile& file, std::string_view bytes) {
             continue;
         }
         if (count <= 0) {
+            recordSystemFailure(count < 0 ? errno : ENOSPC);
             file.failed = true;
         } else {
             bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -695,8 +924,9 @@ bool writeBytes(TextFile& file, std::string_view bytes) {
 }
 
 bool closeAfterWriting(TextFileHandle& file, Durability durability) {
-    const bool onDisk = durability == Durability::cached || ::fdatasync(file->descriptor) == 0;
-    const bool closed = ::close(file->descriptor) == 0 && onDisk;
+    const bool onDisk =
+        durability == Durability::cached || ::fdatasync(file->descriptor) == 0 || failedWith(errno);
+    const bool closed = (::close(file->descriptor) == 0 || failedWith(errno)) && onDisk;
     file->descriptor = -1;
     const bool stored = closed && !file->failed;
     file.reset();

@@ -38,6 +38,106 @@ struct Folder {
 
 namespace {
 
+struct CodeCause {
+    DWORD code;
+    FailureCause cause;
+};
+
+// The first code of a cause stands for it where the program finds the failure itself.
+constexpr std::array<CodeCause, 16> causesOfCodes{{
+    {ERROR_FILE_NOT_FOUND, FailureCause::notFound},
+    {ERROR_PATH_NOT_FOUND, FailureCause::pathNotFound},
+    {ERROR_INVALID_DRIVE, FailureCause::pathNotFound},
+    {ERROR_BAD_NETPATH, FailureCause::pathNotFound},
+    {ERROR_ACCESS_DENIED, FailureCause::accessDenied},
+    {ERROR_WRITE_PROTECT, FailureCause::accessDenied},
+    {ERROR_DISK_FULL, FailureCause::noSpace},
+    {ERROR_HANDLE_DISK_FULL, FailureCause::noSpace},
+    {ERROR_SHARING_VIOLATION, FailureCause::heldOpen},
+    {ERROR_LOCK_VIOLATION, FailureCause::heldOpen},
+    {ERROR_USER_MAPPED_FILE, FailureCause::heldOpen},
+    {ERROR_ALREADY_EXISTS, FailureCause::nameTaken},  // a rename's, before a creation's
+    {ERROR_FILE_EXISTS, FailureCause::nameTaken},
+    {ERROR_NOT_ENOUGH_MEMORY, FailureCause::outOfMemory},
+    {ERROR_OUTOFMEMORY, FailureCause::outOfMemory},
+    {ERROR_DIRECTORY, FailureCause::other},  // a file where the path needs a folder
+}};
+
+// File names and the program's own texts are bytes in the system's code page.
+std::string inSystemCodePage(std::wstring_view text) {
+    const auto size = static_cast<int>(text.size());
+    const int length =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+// In the user's language, without the line end the system gives it.
+std::string systemTextOf(DWORD code) {
+    std::array<wchar_t, 512> text{};
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       text.data(), static_cast<DWORD>(text.size()), nullptr);
+    std::wstring_view words(text.data(), length);
+    while (!words.empty() &&
+           (words.back() == L'\r' || words.back() == L'\n' || words.back() == L' ')) {
+        words.remove_suffix(1);
+    }
+    return words.empty() ? "Fehler " + std::to_string(code) : inSystemCodePage(words);
+}
+
+Failure& recorded() {
+    static Failure failure;
+    return failure;
+}
+
+// The system's last error as the cause of the failure at hand. Windows refuses a folder opened
+// as a file as it refuses a file it may not open: path tells them apart.
+void recordSystemFailure(const std::string* path = nullptr) {
+    const DWORD code = GetLastError();
+    Failure failure = failureOfSystemCode(static_cast<long>(code));
+    if (code == ERROR_ACCESS_DENIED && path != nullptr) {
+        const DWORD attributes = GetFileAttributesA(path->c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            failure.cause = FailureCause::isDirectory;
+        }
+    }
+    recorded() = std::move(failure);
+}
+
+// Returns false, for the operations that fail with the system's last error.
+bool failed(const std::string* path = nullptr) {
+    recordSystemFailure(path);
+    return false;
+}
+
+bool failedAs(FailureCause cause) {
+    recordFailure(cause);
+    return false;
+}
+
+}  // namespace
+
+Failure failureOfSystemCode(long code) {
+    const auto* const found = std::find_if(
+        causesOfCodes.begin(), causesOfCodes.end(),
+        [code](const CodeCause& each) { return each.code == static_cast<DWORD>(code); });
+    return {found != causesOfCodes.end() ? found->cause : FailureCause::other,
+            systemTextOf(static_cast<DWORD>(code))};
+}
+
+const Failure& lastFailure() { return recorded(); }
+
+void recordFailure(FailureCause cause) {
+    const auto* const found =
+        std::find_if(causesOfCodes.begin(), causesOfCodes.end(),
+                     [cause](const CodeCause& each) { return each.cause == cause; });
+    recorded() = {cause, found != causesOfCodes.end() ? systemTextOf(found->code) : std::string()};
+}
+
+namespace {
+
 constexpr std::size_t streamBufferSize = 1 << 16;
 
 TextFileHandle adoptStream(std::FILE* stream) {
@@ -49,7 +149,11 @@ TextFileHandle adoptStream(std::FILE* stream) {
 }
 
 TextFileHandle openStream(const std::string& path, const char* mode) {
-    return adoptStream(std::fopen(path.c_str(), mode));
+    std::FILE* stream = std::fopen(path.c_str(), mode);
+    if (stream == nullptr) {
+        failed(&path);
+    }
+    return adoptStream(stream);
 }
 
 // A stream on a file that did not exist before.
@@ -57,6 +161,7 @@ std::FILE* createNewStream(const std::string& path) {
     const int descriptor =
         _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
+        failed(&path);
         return nullptr;
     }
     std::FILE* stream = _fdopen(descriptor, "wb");
@@ -290,6 +395,10 @@ ConsoleStreams openConsoleStreams() {
             writeSystemTextAsUtf8};
 }
 
+bool pathExists(const std::string& path) {
+    return GetFileAttributesW(wideOf(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::string absolutePath(const std::string& path) {
     if (path.empty()) {
         return path;
@@ -398,8 +507,10 @@ bool entryExists(const Folder& folder, const std::string& name) {
 
 // Windows itself refuses to delete a read-only file; the check says so for every runtime.
 bool removeEntry(const Folder& folder, const std::string& name) {
-    return !hasAttribute(attributesOf(folder, name), FILE_ATTRIBUTE_READONLY) &&
-           discardEntry(folder, name);
+    if (hasAttribute(attributesOf(folder, name), FILE_ATTRIBUTE_READONLY)) {
+        return failedAs(FailureCause::accessDenied);
+    }
+    return discardEntry(folder, name);
 }
 
 // The runtime's remove deletes files only; a directory makes it fail. A file of the
@@ -411,13 +522,14 @@ bool discardEntry(const Folder& folder, const std::string& name) {
         !hasAttribute(attributes, FILE_ATTRIBUTE_DIRECTORY)) {
         SetFileAttributesA(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     }
-    return std::remove(path.c_str()) == 0;
+    return std::remove(path.c_str()) == 0 || failed(&path);
 }
 
 // The runtime's rename moves without MOVEFILE_REPLACE_EXISTING, so it fails whenever a
 // file or directory of the new name exists: exactly the never-replacing rename we need.
 bool renameEntry(const Folder& folder, const std::string& from, const std::string& to) {
-    return std::rename(entryPath(folder, from).c_str(), entryPath(folder, to).c_str()) == 0;
+    return std::rename(entryPath(folder, from).c_str(), entryPath(folder, to).c_str()) == 0 ||
+           failed();
 }
 
 bool nameCanBeReplaced(const Folder& folder, const std::string& name) {
@@ -425,9 +537,12 @@ bool nameCanBeReplaced(const Folder& folder, const std::string& name) {
 }
 
 bool replaceEntry(const Folder& folder, const std::string& from, const std::string& to) {
-    return !hasAttribute(attributesOf(folder, to), FILE_ATTRIBUTE_DIRECTORY) &&
-           MoveFileExA(entryPath(folder, from).c_str(), entryPath(folder, to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING) != 0;
+    if (hasAttribute(attributesOf(folder, to), FILE_ATTRIBUTE_DIRECTORY)) {
+        return failedAs(FailureCause::isDirectory);
+    }
+    return MoveFileExA(entryPath(folder, from).c_str(), entryPath(folder, to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0 ||
+           failed();
 }
 
 bool sameFile(const FileStamp& one, const FileStamp& other) {
@@ -447,9 +562,11 @@ Placement replaceIfUnchanged(const Folder& folder, const std::string& from,
     if (current.known && current != read) {
         return Placement::changed;
     }
-    return sameFile(stampOfEntry(folder, from), written) && replaceEntry(folder, from, to)
-               ? Placement::placed
-               : Placement::failed;
+    if (!sameFile(stampOfEntry(folder, from), written)) {
+        recordFailure(FailureCause::notFound);  // the file written is no longer there
+        return Placement::failed;
+    }
+    return replaceEntry(folder, from, to) ? Placement::placed : Placement::failed;
 }
 
 // A read-only file keeps its attribute under every name, and Windows refuses to replace a
@@ -463,13 +580,37 @@ bool linkEntry(const Folder& folder, const std::string& existing, const std::str
 }
 
 // The shell opens the document as Explorer would; the name is a byte string in the system
-// code page and is never seen by a command processor.
-void openDocument(const std::string& documentName) {
-    ShellExecuteA(nullptr, "open", documentName.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+// code page and is never seen by a command processor. A result above 32 is success.
+bool openDocument(const std::string& documentName) {
+    constexpr INT_PTR firstSuccess = 33;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the shell returns a number as a handle
+    return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", documentName.c_str(), nullptr,
+                                                   nullptr, SW_SHOWNORMAL)) >= firstSuccess;
 }
+
+bool pageDocument(const std::string& /*documentName*/) { return false; }
 
 // The zip puts the help document beside the program, where the help switch looks for it.
 std::string installedHelpDocument() { return {}; }
+
+std::string programFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::string()
+                                           : inSystemCodePage(path.substr(0, separator));
+}
 
 std::string_view systemLineEnd() { return "\r\n"; }
 
@@ -488,6 +629,7 @@ TextFileHandle openForReading(const std::string& path) { return openStream(path,
 TextFileHandle openEntryForReading(const Folder& folder, const std::string& name) {
     TextFileHandle file = openForReading(entryPath(folder, name));
     if (file && !isRegularFile(*file)) {
+        failedAs(FailureCause::notRegularFile);
         return nullptr;
     }
     return file;
@@ -614,6 +756,7 @@ namespace {
 TextFileHandle binaryCopyOf(int descriptor, const char* mode) {
     const int copy = _dup(descriptor);
     if (copy < 0) {
+        failed();
         return nullptr;
     }
     _setmode(copy, _O_BINARY);
@@ -624,26 +767,41 @@ TextFileHandle binaryCopyOf(int descriptor, const char* mode) {
     return adoptStream(stream);
 }
 
+// A stream the program was started without has no handle.
+bool failedAsClosed() {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return failed();
+}
+
 }  // namespace
 
 TextFileHandle openStandardInput() {
     if (closedAtStart()[0]) {
+        failedAsClosed();
         return nullptr;
     }
     TextFileHandle file = binaryCopyOf(0, "rb");
     struct _stat64 status {};
     if (file &&
         (_fstat64(_fileno(file->stream), &status) != 0 || (status.st_mode & _S_IFMT) == _S_IFDIR)) {
+        failedAs(FailureCause::isDirectory);
         return nullptr;
     }
     return file;
 }
 
-TextFileHandle openStandardOutput() { return closedAtStart()[1] ? nullptr : binaryCopyOf(1, "wb"); }
+TextFileHandle openStandardOutput() {
+    if (closedAtStart()[1]) {
+        failedAsClosed();
+        return nullptr;
+    }
+    return binaryCopyOf(1, "wb");
+}
 
 TextFileHandle openRegularFileForReading(const std::string& path) {
     TextFileHandle file = openForReading(path);
     if (file && !isRegularFile(*file)) {
+        failedAs(FailureCause::notRegularFile);
         return nullptr;
     }
     return file;
@@ -673,14 +831,21 @@ OutputPlace findOutputPlace(const std::string& path) {
     }
     const DWORD attributes = GetFileAttributesW(wideOf(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        failed();
         return {};
     }
-    if (hasAttribute(attributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) {
+    if (hasAttribute(attributes, FILE_ATTRIBUTE_DIRECTORY)) {
+        failedAs(FailureCause::isDirectory);
+        return {};
+    }
+    if (hasAttribute(attributes, FILE_ATTRIBUTE_READONLY)) {
+        failedAs(FailureCause::accessDenied);
         return {};
     }
     auto [folderPath, name] = folderAndName(path);
     FolderHandle folder = openFolder(folderPath);
     if (name.empty() || !folder) {
+        failedAs(name.empty() ? FailureCause::isDirectory : FailureCause::pathNotFound);
         return {};
     }
     return {OutputKind::wholeFile, std::move(folder), std::move(name)};
@@ -706,6 +871,7 @@ TextFileHandle createEntry(const Folder& folder, const std::string& name) {
 std::ptrdiff_t readBytes(TextFile& file, char* buffer, std::size_t size) {
     const std::size_t count = std::fread(buffer, 1, size, file.stream);
     if (count == 0 && std::ferror(file.stream) != 0) {
+        failed();
         return -1;
     }
     return static_cast<std::ptrdiff_t>(count);
@@ -730,19 +896,21 @@ bool isRegularFile(const TextFile& file) {
     return _fstat64(_fileno(file.stream), &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG;
 }
 
-bool rewindToStart(TextFile& file) { return std::fseek(file.stream, 0, SEEK_SET) == 0; }
+bool rewindToStart(TextFile& file) { return std::fseek(file.stream, 0, SEEK_SET) == 0 || failed(); }
 
 bool writeBytes(TextFile& file, std::string_view bytes) {
     if (!file.failed && std::fwrite(bytes.data(), 1, bytes.size(), file.stream) != bytes.size()) {
+        failed();
         file.failed = true;
     }
     return !file.failed;
 }
 
 bool closeAfterWriting(TextFileHandle& file, Durability durability) {
-    const bool flushed = std::fflush(file->stream) == 0 && (durability == Durability::cached ||
-                                                            FlushFileBuffers(handleOf(*file)) != 0);
-    const bool closed = std::fclose(file->stream) == 0;
+    const bool flushed =
+        (std::fflush(file->stream) == 0 || failed()) &&
+        (durability == Durability::cached || FlushFileBuffers(handleOf(*file)) != 0 || failed());
+    const bool closed = std::fclose(file->stream) == 0 || failed();
     file->stream = nullptr;
     const bool stored = flushed && closed && !file->failed;
     file.reset();

@@ -154,10 +154,13 @@ TEST(EnvironmentListing, AddressesAreLowerCaseWithoutLeadingZeros) {
     EXPECT_EQ(captured.output(), "0xabcdef0 0x0");
 }
 
-// Which help documents are there: in the current directory, and the installed one.
+// Which help documents are there: in the current directory, beside the program, and the
+// installed one.
 struct DocumentsPresent {
     bool pdf = false;
     bool text = false;
+    bool besidePdf = false;
+    bool besideText = false;
     bool installed = false;
 };
 
@@ -165,12 +168,14 @@ struct DocumentCase {
     std::string programFileName;
     DocumentsPresent present;
     std::string shortened;
-    std::string opened;  // "installed" for the installed document
+    std::string opened;  // "installed" for the installed document, "beside/" for one beside
 };
 
 void PrintTo(const DocumentCase& document, std::ostream* stream) {
     *stream << document.programFileName << (document.present.pdf ? " with PDF" : "")
             << (document.present.text ? " with text" : "")
+            << (document.present.besidePdf ? " with PDF beside" : "")
+            << (document.present.besideText ? " with text beside" : "")
             << (document.present.installed ? " installed" : "");
 }
 
@@ -180,30 +185,65 @@ protected:
     test::TemporaryDirectory directory;
 };
 
-TEST_P(HelpDocument, LosesTheExtensionAndOpensThePdfOrElseTheTextOrElseTheInstalledOne) {
+// What the help request did with the document: each call in order, "open:", "page:" and the
+// document's name.
+struct Recorder {
+    std::vector<std::string> calls;
+    bool opens = true;
+    bool pages = true;
+
+    platform::DocumentOperations operations(const std::string& installed) {
+        platform::DocumentOperations recording;
+        recording.open = [this](const std::string& file) {
+            calls.push_back("open:" + file);
+            return opens;
+        };
+        recording.page = [this](const std::string& file) {
+            calls.push_back("page:" + file);
+            return pages;
+        };
+        recording.installed = installed;
+        recording.besideProgram.clear();
+        recording.toTerminal = false;
+        return recording;
+    }
+};
+
+TEST_P(HelpDocument, LosesTheExtensionAndOpensTheFirstDocumentThatCanBeRead) {
     const DocumentCase& document = GetParam();
     std::filesystem::create_directories(directory / "current");
+    std::filesystem::create_directories(directory / "program");
     std::filesystem::current_path(directory / "current");
-    if (document.present.pdf) {
-        test::writeFile(directory / "current" / (document.shortened + ".PDF"), "%PDF");
-    }
-    if (document.present.text) {
-        test::writeFile(directory / "current" / (document.shortened + ".TXT"), "Hilfe");
-    }
+    const auto place = [&](bool present, const char* folder, const std::string& extension) {
+        if (present) {
+            test::writeFile(directory / folder / (document.shortened + extension), "Hilfe");
+        }
+    };
+    place(document.present.pdf, "current", ".PDF");
+    place(document.present.text, "current", ".TXT");
+    place(document.present.besidePdf, "program", ".PDF");
+    place(document.present.besideText, "program", ".TXT");
     const std::string installed = (directory / "installed.TXT").string();
     if (document.present.installed) {
         test::writeFile(installed, "Hilfe");
     }
     std::array<char, 16> name{};
     setFieldText(name, document.programFileName);
-    std::vector<std::string> opened;
-    platform::DocumentOperations recording;
-    recording.open = [&opened](const std::string& file) { opened.push_back(file); };
-    recording.installed = installed;
-    openHelpDocument(name, recording);
+    Recorder recorder;
+    platform::DocumentOperations recording = recorder.operations(installed);
+    recording.besideProgram = (directory / "program").string();
+    test::CapturedConsole captured;
+    openHelpDocument(captured.console, name, recording);
     EXPECT_EQ(fieldText(name), document.shortened);
-    EXPECT_EQ(opened, std::vector<std::string>{document.opened == "installed" ? installed
-                                                                              : document.opened});
+    std::string expected = document.opened;
+    if (expected == "installed") {
+        expected = installed;
+    } else if (expected.starts_with("beside/")) {
+        expected = recording.besideProgram + platform::pathSeparator() + expected.substr(7);
+    }
+    EXPECT_EQ(recorder.calls, std::vector<std::string>{"open:" + expected});
+    EXPECT_EQ(captured.output(), "");
+    EXPECT_EQ(captured.errors(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,20 +256,75 @@ INSTANTIATE_TEST_SUITE_P(
                     // The installed document only when the current directory has neither.
                     DocumentCase{"ryk", {.installed = true}, "ryk", "installed"},
                     DocumentCase{"ryk", {.text = true, .installed = true}, "ryk", "ryk.TXT"},
-                    DocumentCase{"ryk", {.pdf = true, .installed = true}, "ryk", "ryk.PDF"}));
+                    DocumentCase{"ryk", {.pdf = true, .installed = true}, "ryk", "ryk.PDF"},
+                    // Beside the program when the current directory has neither, the PDF first.
+                    DocumentCase{"Ryk.exe", {.besideText = true}, "Ryk", "beside/Ryk.TXT"},
+                    DocumentCase{"Ryk.exe",
+                                 {.besidePdf = true, .besideText = true, .installed = true},
+                                 "Ryk",
+                                 "beside/Ryk.PDF"},
+                    DocumentCase{"Ryk.exe", {.text = true, .besidePdf = true}, "Ryk", "Ryk.TXT"}));
 
 TEST(HelpDocumentAgain, CutsTheNameLeftByTheFirstRequest) {
     std::array<char, 16> name{};
     setFieldText(name, "a.b.exe");
-    std::vector<std::string> opened;
-    platform::DocumentOperations recording;
-    recording.open = [&opened](const std::string& file) { opened.push_back(file); };
-    recording.installed.clear();
-    openHelpDocument(name, recording);
-    openHelpDocument(name, recording);
+    Recorder recorder;
+    const platform::DocumentOperations recording = recorder.operations("");
+    test::CapturedConsole captured;
+    openHelpDocument(captured.console, name, recording);
+    openHelpDocument(captured.console, name, recording);
     EXPECT_EQ(fieldText(name), "a");
-    EXPECT_EQ(opened, (std::vector<std::string>{"a.b.TXT", "a.TXT"}));
+    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"open:a.b.TXT", "open:a.TXT"}));
 }
+
+// What a help request does when the opener cannot show the document (no desktop): a
+// terminal gets it through the pager, anything else the line that names it.
+struct UnopenedCase {
+    bool toTerminal;
+    bool pages;
+    std::vector<std::string> calls;
+    bool namesDocument;
+};
+
+void PrintTo(const UnopenedCase& unopened, std::ostream* stream) {
+    *stream << (unopened.toTerminal ? "terminal" : "pipe")
+            << (unopened.pages ? ", pager starts" : ", no pager");
+}
+
+class UnopenedHelpDocument : public testing::TestWithParam<UnopenedCase> {
+protected:
+    test::CurrentDirectoryGuard guard;
+    test::TemporaryDirectory directory;
+};
+
+TEST_P(UnopenedHelpDocument, IsPagedOnATerminalOrElseNamed) {
+    const UnopenedCase& unopened = GetParam();
+    std::filesystem::current_path(directory.path());
+    test::writeFile(directory / "ryk.TXT", "Hilfe");
+    std::array<char, 16> name{};
+    setFieldText(name, "ryk");
+    Recorder recorder;
+    recorder.opens = false;
+    recorder.pages = unopened.pages;
+    platform::DocumentOperations recording = recorder.operations("");
+    recording.toTerminal = unopened.toTerminal;
+    test::CapturedConsole captured;
+    write(captured.console, "Liste");
+    openHelpDocument(captured.console, name, recording);
+    EXPECT_EQ(recorder.calls, unopened.calls);
+    EXPECT_EQ(captured.errors(),
+              unopened.namesDocument
+                  ? "Hilfe: " + platform::absolutePath("ryk.TXT") + std::string(1, '\n')
+                  : "");
+    // The listing stands before the pager's page and before the line.
+    EXPECT_EQ(captured.out.str(), unopened.toTerminal || unopened.namesDocument ? "Liste" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnopenedHelpDocument,
+    testing::Values(UnopenedCase{true, true, {"open:ryk.TXT", "page:ryk.TXT"}, false},
+                    UnopenedCase{true, false, {"open:ryk.TXT", "page:ryk.TXT"}, true},
+                    UnopenedCase{false, true, {"open:ryk.TXT"}, true}));
 
 }  // namespace
 }  // namespace ryk

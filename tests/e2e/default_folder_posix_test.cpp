@@ -79,5 +79,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, DefaultFolder,
                                          DefaultFolderCase{"empty home", "/d", true, true},
                                          DefaultFolderCase{"no home", "/dings", false, false}));
 
+// ryk --leise -d texte: beside a long option the folder after -d is no folder of the switch
+// but an argument of its own, a usage error; the default folder and texte stay as they were.
+TEST(DefaultFolderBesideALongOption, IsNotConvertedForAWordAfterTheSwitch) {
+    const test::TemporaryDirectory home;
+    const test::TemporaryDirectory working;
+    const fs::path folder = home / "Tmp";
+    fs::create_directory(folder);
+    test::writeFile(folder / "probe.TXT", "\xDF");
+    test::writeFile(folder / "alt.TMP", "alt");
+    fs::create_directory(working / "texte");
+    test::writeFile(working / "texte" / "brief.TXT", "\xDF");
+    const test::ProcessResult result =
+        test::runProcess({test::programUnderTest(),
+                          {"--leise", "-d", "texte"},
+                          working.path(),
+                          false,
+                          "",
+                          std::vector<std::string>{"HOME=" + home.path().string()}});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "Das Argument texte ist keine Option; eine Datei wird mit --eingabe=DATEI "
+              "angegeben!\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(test::readFile(folder / "probe.TXT"), "\xDF");
+    EXPECT_EQ(test::readFile(folder / "alt.TMP"), "alt");
+    EXPECT_FALSE(fs::exists(folder / "probe.BAK"));
+    EXPECT_EQ(test::readFile(working / "texte" / "brief.TXT"), "\xDF");
+}
+
 }  // namespace
 }  // namespace ryk

@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 // does without the option, between the messages around it.
 TEST_F(LongOptions, AQuietRunPrintsWhatTheInformationSwitchPrintsAlone) {
     file("UmlMit.TXT", twoLines);
-    const test::ProcessResult quiet = run({"/e", "--leise", "/i", "/x"});
-    const test::ProcessResult loud = run({"/e", "/i", "/x"});
+    const test::ProcessResult quiet = run({"/e", "--leise", "/i", "/a"});
+    const test::ProcessResult loud = run({"/e", "/i", "/a"});
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.status, 0);
     EXPECT_NE(quiet.out.find("v1.140"), std::string::npos);
@@ -236,6 +236,7 @@ TEST_F(LongOptions, MessagesNameStandardInput) {
 struct FailedCase {
     std::vector<std::string> arguments;
     std::string message;
+    std::string cause;  // the line of the cause of a file the system refused
 };
 
 void PrintTo(const FailedCase& failed, std::ostream* stream) {
@@ -251,19 +252,20 @@ protected:
 };
 
 // A missing input, an output that cannot be written, the same file both ways: exit status 1,
-// the message as without the options, and a quiet run's on a line of its own. Nothing is
-// made or changed.
+// the message as without the options but for the cause of what the system refused, which
+// ends its line, and a quiet run's on a line of its own. Nothing is made or changed.
 TEST_P(FailedRuns, EndWithStatusOne) {
     const FailedCase& failed = GetParam();
+    const std::string cause = failed.cause.empty() ? "" : quietLine(failed.cause);
     const test::ProcessResult loud = run(failed.arguments);
-    EXPECT_EQ(loud.err, failed.message);
+    EXPECT_EQ(loud.err, failed.message + (cause.empty() ? "" : test::inTextMode("\n") + cause));
     EXPECT_EQ(loud.status, 1);
     EXPECT_EQ(loud.out.rfind(test::inTextMode(banner), 0), 0U);
     std::vector<std::string> quietArguments = failed.arguments;
     quietArguments.emplace_back("--leise");
     const test::ProcessResult quiet = run(quietArguments);
     EXPECT_EQ(quiet.out, "");
-    EXPECT_EQ(quiet.err, quietLine(failed.message));
+    EXPECT_EQ(quiet.err, quietLine(failed.message) + cause);
     EXPECT_EQ(quiet.status, 1);
     EXPECT_EQ(content("a.txt"), twoLines);
     EXPECT_EQ(entries(), 2U);
@@ -272,11 +274,17 @@ TEST_P(FailedRuns, EndWithStatusOne) {
 INSTANTIATE_TEST_SUITE_P(
     EachFailure, FailedRuns,
     testing::Values(
-        FailedCase{{"--eingabe=fehlt.txt"}, notOpened("fehlt.txt")},
-        FailedCase{{"--input=ordner"}, notOpened("ordner")},
-        FailedCase{{"--eingabe=a.txt", "--ausgabe=ordner"}, notOpened("ordner")},
+        FailedCase{{"--eingabe=fehlt.txt"},
+                   notOpened("fehlt.txt"),
+                   "  Grund (Eingabe): Datei oder Verzeichnis nicht gefunden"},
+        FailedCase{
+            {"--input=ordner"}, notOpened("ordner"), "  Grund (Eingabe): ist ein Verzeichnis"},
+        FailedCase{{"--eingabe=a.txt", "--ausgabe=ordner"},
+                   notOpened("ordner"),
+                   "  Grund (Ausgabe): ist ein Verzeichnis"},
         FailedCase{{"--eingabe=a.txt", "--output=a.txt"},
-                   "Die Datei a.txt ist dieselbe Datei wie a.txt und wurde NICHT geoeffnet!"}));
+                   "Die Datei a.txt ist dieselbe Datei wie a.txt und wurde NICHT geoeffnet!",
+                   ""}));
 
 // Without the options a failure keeps the exit status 0, and the message its bytes.
 TEST_F(LongOptions, WithoutThemAFailureEndsWithStatusZero) {
@@ -298,6 +306,11 @@ void PrintTo(const UsageCase& usage, std::ostream* stream) {
 }
 
 class UsageErrors : public LongOptions, public testing::WithParamInterface<UsageCase> {};
+
+std::string bareArgument(const std::string& argument) {
+    return "Das Argument " + argument +
+           " ist keine Option; eine Datei wird mit --eingabe=DATEI angegeben!";
+}
 
 constexpr std::string_view notInDirectoryMode =
     "Die Optionen --eingabe und --ausgabe gelten nicht im Verzeichnismodus!";
@@ -338,8 +351,154 @@ INSTANTIATE_TEST_SUITE_P(
                   "Die Option --output braucht einen Dateinamen: --output=DATEI"},
         UsageCase{{"--eingabe=a.txt", "/d:Texte"}, std::string(notInDirectoryMode)},
         UsageCase{{"/d:Texte", "--output=-"}, std::string(notInDirectoryMode)},
-        UsageCase{{"-dX", "/d:Texte", "--leise", "--input=a.txt"},
-                  std::string(notInDirectoryMode)}));
+        UsageCase{{"-d", "/d:Texte", "--leise", "--input=a.txt"}, std::string(notInDirectoryMode)},
+        // Every other argument beside a long option: a switch is its two characters alone.
+        UsageCase{{"--leise", "-q"}, "Unbekannte Option -q!"},
+        UsageCase{{"/x", "--quiet"}, "Unbekannte Option /x!"},
+        UsageCase{{"--leise", "-debug"}, "Unbekannte Option -debug!"},
+        UsageCase{{"--leise", "/dings"}, "Unbekannte Option /dings!"},
+        UsageCase{{"-dX", "/d:Texte", "--leise"}, "Unbekannte Option -dX!"},
+        UsageCase{{"--leise", "/d:"}, "Unbekannte Option /d:!"},
+        UsageCase{{"--leise", "/A"}, "Unbekannte Option /A!"},
+        UsageCase{{"--leise", "-?"}, "Unbekannte Option -?!"},
+        UsageCase{{"--leise", "--"}, "Unbekannte Option --!"},
+        UsageCase{{"--leise", "--verbose"}, "Unbekannte Option --verbose!"},
+        UsageCase{{"--leise", "--eingabe=b.txt", "--ouput=z.txt"},
+                  "Unbekannte Option --ouput=z.txt! Gemeint ist wohl --output=."},
+        UsageCase{{"--Leise", "--eingabe=b.txt"},
+                  "Unbekannte Option --Leise! Gemeint ist wohl --leise."},
+        // The first mistake from the left is the one told.
+        UsageCase{{"--leise", "-q", "brief.txt"}, "Unbekannte Option -q!"},
+        UsageCase{{"--leise", "brief.txt"}, bareArgument("brief.txt")},
+        UsageCase{{"--leise", "-d", "texte"}, bareArgument("texte")},
+        UsageCase{{"--eingabe=a.txt", "-"}, bareArgument("-")},
+        UsageCase{{"--eingabe=a.txt", ""}, bareArgument("")},
+        UsageCase{{"--leise", "hilfe"}, bareArgument("hilfe")},
+        UsageCase{{"Texte", "--leise"}, bareArgument("Texte")}));
+
+// Beside a long option the switches, /d: with a folder and the help words all act as
+// without it.
+TEST_F(LongOptions, TheSwitchesAndHelpWordsStayWhatTheyAre) {
+    file("UmlMit.TXT", twoLines);
+    fs::create_directory(directory / "Texte");
+    const test::ProcessResult switches = run({"-a", "/e", "-i", "--leise"});
+    EXPECT_EQ(switches.err, "");
+    EXPECT_EQ(switches.status, 0);
+    EXPECT_EQ(content("UmlOhne.TXT"), test::inTextMode("&Auml;rger\nok"));
+    for (const std::string help : {"/h", "-H", "/?", "--HELP", "--hilfe"}) {
+        SCOPED_TRACE(help);
+        const test::ProcessResult helped = run({help, "--leise"});
+        EXPECT_EQ(helped.status, 0);
+        EXPECT_NE(helped.out.find("Im Hauptspeicher vorhandene Umgebungsvariablen"),
+                  std::string::npos);
+    }
+    const test::ProcessResult folder = run({"--leise", "/d:" + (directory / "Texte").string()});
+    EXPECT_EQ(folder.err, "");
+    EXPECT_EQ(folder.status, 0);
+    EXPECT_EQ(content("UmlMit.TXT"), twoLines);
+}
+
+// An argument that begins with "/" and names an existing file or folder is a name, not the
+// switch its second character would make; one that names nothing is an unknown option.
+TEST_F(LongOptions, AnAbsolutePathIsNoSwitch) {
+    file("UmlMit.TXT", twoLines);
+    file("brief.txt", twoLines);
+    const std::string existingFile = (directory / "brief.txt").string();
+    const std::string existingFolder = directory.path().string();
+    const std::string missing = (directory / "fehlt.txt").string();
+    ASSERT_TRUE(existingFile.starts_with('/'));
+    for (const std::string& path : {existingFile, existingFolder}) {
+        SCOPED_TRACE(path);
+        const test::ProcessResult result = run({"--leise", path});
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, quietLine(bareArgument(path)));
+        EXPECT_EQ(result.status, 2);
+    }
+    const test::ProcessResult result = run({"--leise", missing});
+    EXPECT_EQ(result.err, quietLine("Unbekannte Option " + missing + "!"));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(entries(), 2U);
+}
+
+struct NearMissCase {
+    std::string argument;
+    std::string meant;  // the suggestion's option, or nothing when none is near enough
+};
+
+void PrintTo(const NearMissCase& nearMiss, std::ostream* stream) { *stream << nearMiss.argument; }
+
+class NearMisses : public LongOptions, public testing::WithParamInterface<NearMissCase> {};
+
+// At most two edits before any "=": a letter inserted, deleted or replaced, or two
+// neighbouring letters swapped; the option as it is spelt, with "=" when it takes a value.
+TEST_P(NearMisses, SuggestTheOptionMeant) {
+    const NearMissCase& nearMiss = GetParam();
+    file("UmlMit.TXT", twoLines);
+    const test::ProcessResult result = run({"--leise", nearMiss.argument});
+    const std::string suggestion =
+        nearMiss.meant.empty() ? "" : " Gemeint ist wohl " + nearMiss.meant + ".";
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, quietLine("Unbekannte Option " + nearMiss.argument + "!" + suggestion));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(entries(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misspellings, NearMisses,
+    testing::Values(
+        NearMissCase{"--ouput=z.txt", "--output="}, NearMissCase{"--outptu=z.txt", "--output="},
+        NearMissCase{"--otuptu=z.txt", "--output="}, NearMissCase{"--ausgbae=z.txt", "--ausgabe="},
+        NearMissCase{"--ausgabee=z.txt", "--ausgabe="},
+        NearMissCase{"--eingbe=a.txt", "--eingabe="}, NearMissCase{"--Eingabe", "--eingabe="},
+        NearMissCase{"--inptu=a.txt", "--input="}, NearMissCase{"--Leise", "--leise"},
+        NearMissCase{"-leise", "--leise"}, NearMissCase{"--quite", "--quiet"},
+        NearMissCase{"--leise=ja", "--leise"}, NearMissCase{"--quiet=", "--quiet"},
+        NearMissCase{"--outpt=a=b", "--output="}, NearMissCase{"--quietly", "--quiet"},
+        NearMissCase{"/leise", "--leise"}));
+
+INSTANTIATE_TEST_SUITE_P(WordsTooFarAway, NearMisses,
+                         testing::Values(NearMissCase{"--verbose", ""},
+                                         NearMissCase{"--quietlyy", ""},
+                                         NearMissCase{"--ein=a.txt", ""},
+                                         NearMissCase{"--lautlos", ""}, NearMissCase{"-q", ""},
+                                         NearMissCase{"/leise/", ""},
+                                         NearMissCase{"--eingabedatei=a.txt", ""}));
+
+struct OldMeaningCase {
+    std::vector<std::string> arguments;
+    std::string messages;  // the switch messages between the banner and the report
+};
+
+void PrintTo(const OldMeaningCase& old, std::ostream* stream) {
+    printArguments(old.arguments, stream);
+}
+
+class WithoutThem : public LongOptions, public testing::WithParamInterface<OldMeaningCase> {};
+
+// Without a long option no argument is a mistake: a name is passed over, an unknown switch
+// is told by its second character, and the conversion follows.
+TEST_P(WithoutThem, ArgumentsKeepTheirMeaning) {
+    const OldMeaningCase& old = GetParam();
+    file("UmlMit.TXT", twoLines);
+    file("brief.txt", twoLines);
+    const test::ProcessResult result = run(old.arguments);
+    EXPECT_EQ(result.out, test::inTextMode(banner + old.messages + twoLinesReport()));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(content("UmlOhne.TXT"), test::inTextMode(twoLinesConverted));
+    EXPECT_EQ(entries(), 3U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachMistake, WithoutThem,
+    testing::Values(OldMeaningCase{{"brief.txt"}, ""}, OldMeaningCase{{"texte", ""}, ""},
+                    OldMeaningCase{{"-q"}, "5. /q = Unbekannter Parameter im Aufruf!\n"},
+                    OldMeaningCase{{"/x", "-"}, "5. /x = Unbekannter Parameter im Aufruf!\n"},
+                    OldMeaningCase{{"--ouput=z.txt"}, "5. /- = Unbekannter Parameter im Aufruf!\n"},
+                    OldMeaningCase{{"-?"}, "5. /? = Unbekannter Parameter im Aufruf!\n"},
+                    OldMeaningCase{{"/all"},
+                                   "1. /a = Alle 7 Umlaute und 4 Hochkommats! Eingeschraenkt auf "
+                                   "7!\n"}));
 
 // Every other argument beginning with "--" stays the unknown switch, and names no file.
 TEST_F(LongOptions, OtherLongArgumentsStayUnknownSwitches) {

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
@@ -162,7 +164,9 @@ TEST_F(NamedOutput, AReadErrorLeavesTheOutputAsItWas) {
     fill();
     const test::ProcessResult result = traced({"read:error=EIO:when=" + std::to_string(reads[1])});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Die Datei UmlMit.TXT wurde NICHT vollstaendig gelesen!");
+    EXPECT_EQ(result.err,
+              "Die Datei UmlMit.TXT wurde NICHT vollstaendig gelesen!\n  Grund (Eingabe): " +
+                  platform::failureOfSystemCode(EIO).systemText + "\n");
     EXPECT_EQ(test::readFile(directory / "out.txt"), previousOutput);
     EXPECT_EQ(namesIn(directory.path()), (std::vector<std::string>{"UmlMit.TXT", "out.txt"}));
 }
@@ -182,7 +186,9 @@ TEST_F(NamedOutput, AFullDiskLeavesTheOutputAsItWas) {
     const std::vector<std::string> names = namesIn(disk);
     ::umount(disk.c_str());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Die Datei out.txt wurde NICHT vollstaendig geschrieben!");
+    EXPECT_EQ(result.err,
+              "Die Datei out.txt wurde NICHT vollstaendig geschrieben!\n"
+              "  Grund (Ausgabe): kein Platz auf dem Datentraeger\n");
     EXPECT_EQ(held, previousOutput);
     EXPECT_EQ(names, (std::vector<std::string>{"UmlMit.TXT", "filler", "out.txt"}));
 }
@@ -288,7 +294,8 @@ TEST_F(NamedOutput, InASharedFolderAnotherUsersLinkOrFileIsRefused) {
         SCOPED_TRACE(output);
         const test::ProcessResult result = asUser(user, output);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, test::notOpened(output));
+        EXPECT_EQ(result.err,
+                  test::notOpened(output) + "\n  Grund (Ausgabe): Zugriff verweigert\n");
     }
     EXPECT_EQ(test::readFile(target), previousOutput);
     EXPECT_EQ(test::readFile(shared / "fremd.txt"), previousOutput);

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 
+#include "console/failure_report.h"
+#include "platform/platform.h"
 #include "support/program_run.h"
 #include "support/report.h"
 #include "support/temporary_directory.h"
@@ -114,7 +117,7 @@ TEST_F(StandardStreamsPosix, AReaderThatGoesAwayInDirectoryModeLeavesEveryTextCo
 
 // The long options in a shell's pipeline, where a reader that goes away or a full disk makes
 // standard output a text that could not be written whole: exit status 1 and the message,
-// on a line of its own, naming standard output.
+// on a line of its own, naming standard output, and its cause.
 TEST_F(StandardStreamsPosix, StandardOutputAsTheOutputInAShellPipeline) {
     const std::string notWritten =
         "Die Datei (Standardausgabe) wurde NICHT vollstaendig geschrieben!\n";
@@ -128,11 +131,13 @@ TEST_F(StandardStreamsPosix, StandardOutputAsTheOutputInAShellPipeline) {
     test::writeFile(directory / "UmlMit.TXT", text);
     const test::ProcessResult full =
         runInShell(R"("$0" --ausgabe=- > /dev/full; echo $? > status)");
-    EXPECT_EQ(full.err, notWritten);
+    EXPECT_EQ(full.err, notWritten + "  Grund (Ausgabe): kein Platz auf dem Datentraeger\n");
     EXPECT_EQ(test::readFile(directory / "status"), "1\n");
     const test::ProcessResult gone =
         runInShell(R"({ "$0" --output=-; echo $? > status; } | head -c 10 > head)");
-    EXPECT_EQ(gone.err, notWritten);
+    EXPECT_EQ(
+        gone.err,
+        notWritten + causeLine(platform::failureOfSystemCode(EPIPE), FileRole::output) + "\n");
     EXPECT_EQ(test::readFile(directory / "status"), "1\n");
     EXPECT_EQ(test::readFile(directory / "head"), convertedText.substr(0, 10));
 }

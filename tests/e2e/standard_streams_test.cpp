@@ -81,11 +81,14 @@ TEST_F(StandardStreams, AClosedStreamNamedAsAFileCannotBeOpened) {
         int closed;
         std::string message;
     };
+    // The cause is the system's own text for a missing handle.
     const std::vector<Case> cases{
         {{"--eingabe=-", "--ausgabe=out.txt"},
          0,
-         "Die Datei (Standardeingabe) wurde NICHT erfolgreich geoeffnet!"},
-        {{"--ausgabe=-"}, 1, "Die Datei (Standardausgabe) wurde NICHT erfolgreich geoeffnet!\n"}};
+         "Die Datei (Standardeingabe) wurde NICHT erfolgreich geoeffnet!\n  Grund (Eingabe): "},
+        {{"--ausgabe=-"},
+         1,
+         "Die Datei (Standardausgabe) wurde NICHT erfolgreich geoeffnet!\n  Grund (Ausgabe): "}};
     for (const Case& stream : cases) {
         SCOPED_TRACE(stream.closed);
         test::writeFile(directory / "UmlMit.TXT", text);
@@ -93,7 +96,10 @@ TEST_F(StandardStreams, AClosedStreamNamedAsAFileCannotBeOpened) {
         started.closedStreams = {stream.closed};
         const test::ProcessResult result = test::runProcess(started);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, test::inTextMode(stream.message));
+        const std::string opening = test::inTextMode(stream.message);
+        EXPECT_EQ(result.err.substr(0, opening.size()), opening);
+        EXPECT_GT(result.err.size(), opening.size() + test::inTextMode("\n").size());
+        EXPECT_TRUE(result.err.ends_with(test::inTextMode("\n")));
         EXPECT_FALSE(fs::exists(directory / "out.txt"));
         EXPECT_EQ(test::readFile(directory / "UmlMit.TXT"), text);
     }

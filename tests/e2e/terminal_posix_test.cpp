@@ -165,19 +165,33 @@ TEST_F(TerminalNames, ShowTheirControlCharactersInCaretNotationInDirectoryMode) 
     EXPECT_EQ(test::readFile(folder / (commandingName + ".TXT")), "Gruesze\n");
 }
 
-// On standard error too, in a message naming a file that cannot be opened; and an unknown
-// switch's letter.
+// On standard error too, in a message naming a file that cannot be opened and its cause, and
+// in a usage error; and an unknown switch's letter. Only a conversion's report gets the line
+// end of a terminal after it.
 TEST_F(TerminalNames, ShowTheirControlCharactersInCaretNotationInMessagesAndSwitches) {
-    const std::vector<std::string> arguments{"--eingabe=" + commandingName, "/\x07x"};
-    const test::ProcessResult piped = run(arguments, false);
-    const test::ProcessResult shown = run(arguments, true);
-    ASSERT_NE(piped.out.find("Die Datei " + commandingName + " wurde NICHT erfolgreich geoeffnet!"),
-              std::string::npos);
-    ASSERT_NE(piped.out.find("5. /\x07 = Unbekannter"), std::string::npos);
-    EXPECT_EQ(shown.status, piped.status);
-    EXPECT_EQ(shown.out, replacedEverywhere(piped.out, {{commandingName, commandingNameShown},
-                                                        {"/\x07 =", "/^G ="}}) +
-                             "\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+        std::string endOnTerminal;
+    };
+    const std::vector<Case> cases{
+        {{"--eingabe=" + commandingName},
+         "Die Datei " + commandingName +
+             " wurde NICHT erfolgreich geoeffnet!\n  Grund (Eingabe): Datei oder Verzeichnis "
+             "nicht gefunden\n",
+         "\n"},
+        {{"/\x07x"}, "5. /\x07 = Unbekannter Parameter im Aufruf!", "\n"},
+        {{"--leise", "/\x07x"}, "Unbekannte Option /\x07x!\n", ""}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.message);
+        const test::ProcessResult piped = run(each.arguments, false);
+        const test::ProcessResult shown = run(each.arguments, true);
+        ASSERT_NE(piped.out.find(each.message), std::string::npos);
+        EXPECT_EQ(shown.status, piped.status);
+        EXPECT_EQ(shown.out, replacedEverywhere(piped.out, {{commandingName, commandingNameShown},
+                                                            {"/\x07", "/^G"}}) +
+                                 each.endOnTerminal);
+    }
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -177,6 +181,65 @@ TEST(AnyInput, ANamedPipeIsReadAsItsWriterFeedsIt) {
     ASSERT_TRUE(input);
     EXPECT_EQ(readAll(*input), "aus dem Rohr");
     writer.join();
+}
+
+// The table of errno: each code the program has words for, and one it has none for, which
+// keeps the system's text.
+TEST(SystemFailures, EachCodeOfTheTableHasItsCause) {
+    const std::vector<std::pair<int, FailureCause>> table{
+        {ENOENT, FailureCause::notFound},     {ENOTDIR, FailureCause::pathNotFound},
+        {EACCES, FailureCause::accessDenied}, {EPERM, FailureCause::accessDenied},
+        {EROFS, FailureCause::accessDenied},  {EISDIR, FailureCause::isDirectory},
+        {ENOSPC, FailureCause::noSpace},      {EDQUOT, FailureCause::noSpace},
+        {ETXTBSY, FailureCause::heldOpen},    {EEXIST, FailureCause::nameTaken},
+        {ENOTEMPTY, FailureCause::nameTaken}, {ENOMEM, FailureCause::outOfMemory},
+        {ENOBUFS, FailureCause::outOfMemory}, {EFBIG, FailureCause::other},
+        {EIO, FailureCause::other},           {ELOOP, FailureCause::other},
+    };
+    ::setenv("LC_ALL", "C", 1);
+    for (const auto& [code, cause] : table) {
+        const Failure failure = failureOfSystemCode(code);
+        EXPECT_EQ(failure.cause, cause) << code;
+        EXPECT_EQ(failure.systemText, std::strerror(code)) << code;
+    }
+    ::unsetenv("LC_ALL");
+}
+
+// ENOENT is a missing name where the folder exists, a missing folder on the way where not;
+// a folder opened as a file is a folder; a failure the program finds itself has the
+// system's words for it.
+TEST(SystemFailures, TheLastFailureTellsAMissingFolderFromAMissingName) {
+    test::TemporaryDirectory directory;
+    fs::create_directory(directory / "ordner");
+    test::writeFile(directory / "datei", "x");
+    const std::vector<std::pair<fs::path, FailureCause>> opened{
+        {directory / "fehlt.txt", FailureCause::notFound},
+        {directory / "nichtda" / "x.txt", FailureCause::pathNotFound},
+        {directory / "datei" / "x.txt", FailureCause::pathNotFound},
+        {directory / "ordner", FailureCause::isDirectory},
+    };
+    for (const auto& [path, cause] : opened) {
+        EXPECT_FALSE(openForReading(path.string())) << path;
+        EXPECT_EQ(lastFailure().cause, cause) << path;
+        if (cause != FailureCause::notFound) {  // writing would create it
+            EXPECT_FALSE(openForWriting(path.string())) << path;
+            EXPECT_EQ(lastFailure().cause, cause) << path;
+        }
+    }
+    const FolderHandle folder = openFolder((directory / "ordner").string());
+    ASSERT_TRUE(folder);
+    EXPECT_FALSE(removeEntry(*folder, "fehlt.TMP"));
+    EXPECT_EQ(lastFailure().cause, FailureCause::notFound);
+    fs::create_directory(directory / "ordner" / "a.TMP");
+    EXPECT_FALSE(removeEntry(*folder, "a.TMP"));
+    EXPECT_EQ(lastFailure().cause, FailureCause::isDirectory);
+    EXPECT_FALSE(renameEntry(*folder, "fehlt.BAK", "a.TMP"));
+    EXPECT_EQ(lastFailure().cause, FailureCause::notFound);
+    ::setenv("LC_ALL", "C", 1);
+    recordFailure(FailureCause::nameTaken);
+    EXPECT_EQ(lastFailure().cause, FailureCause::nameTaken);
+    EXPECT_EQ(lastFailure().systemText, std::strerror(EEXIST));
+    ::unsetenv("LC_ALL");
 }
 
 }  // namespace
