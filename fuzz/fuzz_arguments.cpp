@@ -30,6 +30,7 @@
 #include "driver/driver.h"
 #include "driver/program_info.h"
 #include "expect.h"
+#include "platform/platform.h"
 #include "support/report.h"
 
 namespace {
@@ -155,7 +156,20 @@ SwitchKind kindOf(const std::string& argument) {
 struct Expectations {
     const std::vector<std::string>& arguments;
     std::string programFileName;  // as the box shows it: /h cuts it at its last '.'
+    std::string errors{};         // what the help requests write to standard error
 };
+
+// The program's directory holds no help document and PATH no opener: each help request
+// names the document it would have opened, the installed one where it can be read.
+std::string helpLine(const std::string& programFileName) {
+    const std::string installed = ryk::platform::installedHelpDocument();
+    const bool installedReadable =
+        !installed.empty() && ryk::platform::openRegularFileForReading(installed) != nullptr;
+    return "Hilfe: " +
+           (installedReadable ? installed
+                              : directories().program + "/" + programFileName + ".TXT") +
+           "\n";
+}
 
 void takeEnvironmentListing(Cursor& cursor) {
     takeExactly(cursor, "\nIm Hauptspeicher vorhandene Umgebungsvariablen\n", "environment title");
@@ -230,6 +244,7 @@ void takeMessageRest(Cursor& cursor, SwitchKind kind, const std::string& argumen
             takeEnvironmentListing(cursor);
             takeParameterListing(cursor, expectations.arguments);
             cutAtLastDot(expectations.programFileName);
+            expectations.errors += helpLine(expectations.programFileName);
             break;
         case SwitchKind::information:
             takeExactly(cursor, "\n", "line end after the information message");
@@ -293,6 +308,85 @@ bool isLongOption(std::string_view argument) {
            isEveryGroupOption(argument) || isMixedCaseOption(argument);
 }
 
+std::string lowerCased(std::string text) {
+    for (char& character : text) {
+        const auto byte = static_cast<unsigned char>(character);
+        if ((byte >= 'A' && byte <= 'Z') || byte == 132 || byte == 195) {
+            character = static_cast<char>(byte + 32);
+        }
+    }
+    return text;
+}
+
+// Beside a long option: a switch of its two characters or /d: with a folder, or a help word
+// whole. Letter case counts for the switches alone.
+bool isConventional(const std::string& argument) {
+    if (argument.size() == 2 && isSwitch(argument)) {
+        return std::string_view("adehi").find(argument[1]) != std::string_view::npos;
+    }
+    if (argument.size() > 3 && isSwitch(argument) && argument[1] == 'd' && argument[2] == ':') {
+        return true;
+    }
+    const std::string lowered = lowerCased(argument);
+    for (const std::string_view word : {"/?", "-h", "/h", "--help", "--hilfe"}) {
+        if (lowered == word) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether one word becomes the other by at most edits insertions, deletions, replacements
+// and swaps of two neighbouring letters, read from the front.
+bool withinEdits(std::string_view one, std::string_view other, std::size_t edits) {
+    if (one.empty() || other.empty()) {
+        return std::max(one.size(), other.size()) <= edits;
+    }
+    if (one[0] == other[0] && withinEdits(one.substr(1), other.substr(1), edits)) {
+        return true;
+    }
+    if (edits == 0) {
+        return false;
+    }
+    const bool swapped = one.size() > 1 && other.size() > 1 && one[0] == other[1] &&
+                         one[1] == other[0] &&
+                         withinEdits(one.substr(2), other.substr(2), edits - 1);
+    return swapped || withinEdits(one.substr(1), other, edits - 1) ||
+           withinEdits(one, other.substr(1), edits - 1) ||
+           withinEdits(one.substr(1), other.substr(1), edits - 1);
+}
+
+// The nearest long option in the table's order, its name before its alias, within two edits.
+std::string meantOption(std::string_view argument) {
+    constexpr std::array<std::string_view, 6> spellings{
+        "--eingabe=", "--input=", "--ausgabe=", "--output=", "--leise", "--quiet"};
+    const std::string_view typed = nameBeforeEquals(argument);
+    for (std::size_t edits = 0; edits <= 2; ++edits) {
+        for (const std::string_view spelling : spellings) {
+            if (withinEdits(typed, nameBeforeEquals(spelling), edits)) {
+                return std::string(spelling);
+            }
+        }
+    }
+    return {};
+}
+
+std::string usageErrorOf(const std::string& argument) {
+    if (isConventional(argument)) {
+        return {};
+    }
+    std::error_code ignored;
+    if (!isSwitch(argument) ||
+        (argument.starts_with('/') &&
+         std::filesystem::exists(std::filesystem::symlink_status(argument, ignored)))) {
+        return "Das Argument " + argument +
+               " ist keine Option; eine Datei wird mit --eingabe=DATEI angegeben!";
+    }
+    const std::string meant = meantOption(argument);
+    return "Unbekannte Option " + argument + "!" +
+           (meant.empty() ? std::string() : " Gemeint ist wohl " + meant + ".");
+}
+
 // What the long options of the arguments make of the options, and their usage error.
 struct ExpectedLongOptions {
     std::string error;
@@ -307,9 +401,18 @@ ExpectedLongOptions expectedLongOptions(const std::vector<std::string>& argument
     ExpectedLongOptions expected;
     bool namesFiles = false;
     bool directory = false;
+    const bool conventional =
+        std::any_of(arguments.begin() + 1, arguments.end(),
+                    [](const std::string& each) { return isLongOption(each); });
     for (std::size_t position = 1; position < arguments.size(); ++position) {
         const std::string& argument = arguments[position];
         directory = directory || (isSwitch(argument) && argument[1] == 'd');
+        if (!isLongOption(argument) && conventional) {
+            expected.error = usageErrorOf(argument);
+            if (!expected.error.empty()) {
+                return expected;
+            }
+        }
         if (isQuietOption(argument)) {
             expected.quiet = true;
             expected.statusTold = true;
@@ -383,7 +486,8 @@ std::vector<std::string> switchesOf(const std::vector<std::string>& arguments) {
     return switches;
 }
 
-void checkOutput(std::string_view output, const std::vector<std::string>& arguments) {
+// Returns what the help requests are to have written to standard error.
+std::string checkOutput(std::string_view output, const std::vector<std::string>& arguments) {
     const std::vector<std::string> switches = switchesOf(arguments);
     const std::string_view startedAs = arguments.front();
     const std::size_t slash = startedAs.rfind('/');
@@ -403,6 +507,7 @@ void checkOutput(std::string_view output, const std::vector<std::string>& argume
         ++messages;
     }
     ryk::fuzz::expect(messages == switches.size(), "fewer switch messages than switches");
+    return expectations.errors;
 }
 
 void checkOptions(const ryk::RunOptions& options, const std::vector<std::string>& arguments) {
@@ -424,16 +529,6 @@ void checkOptions(const ryk::RunOptions& options, const std::vector<std::string>
 }
 
 // ---- The help request --------------------------------------------------------------
-
-std::string lowerCased(std::string text) {
-    for (char& character : text) {
-        const auto byte = static_cast<unsigned char>(character);
-        if ((byte >= 'A' && byte <= 'Z') || byte == 132 || byte == 195) {
-            character = static_cast<char>(byte + 32);
-        }
-    }
-    return text;
-}
 
 // The last argument after the program's name whose lower-cased text is first found in
 // the help words somewhere after their start.
@@ -508,9 +603,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ryk::handleSwitches(captured.console, options, info, arguments, environment.data());
     returnToFuzzerDirectory();
 
-    checkOutput(captured.output(), arguments);
+    const std::string errors = checkOutput(captured.output(), arguments);
     checkOptions(options, arguments);
     checkLongOptions(arguments);
-    ryk::fuzz::expectEqual(captured.errors(), "", "standard error");
+    ryk::fuzz::expectEqual(captured.errors(), errors, "standard error");
     return 0;
 }

@@ -32,7 +32,10 @@ RunOptions startOptions();
 // (--output=DATEI) name the files of single-file mode, "-" the standard stream, which makes
 // the run quiet as the output; --leise (--quiet) makes it quiet. Returns the usage error
 // they make, as its message, or nothing: a file option without a name, or one together with
-// a switch of directory mode.
+// a switch of directory mode; and, beside a long option, the first other argument that is no
+// switch of exactly its two characters, /d: with a folder or help word ("Unbekannte Option
+// ARG!", with the long option meant when one is at most two edits away, or "Das Argument ARG
+// ist keine Option; ..." for a name, also one that begins with "/" and exists).
 std::string takeLongOptions(RunOptions& options, const std::vector<std::string>& arguments);
 
 // Whether an argument is one of the long options, which has no switch message.

@@ -823,6 +823,23 @@ std::pair<std::string, std::string> folderAndName(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// A file that another program holds open without sharing its deletion cannot be replaced:
+// it is refused before a text is written for it.
+bool isHeldOpen(const std::string& path) {
+    const HANDLE probe = CreateFileW(wideOf(path).c_str(), DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    CloseHandle(probe);
+    return false;
+}
+
+}  // namespace
+
 // A device (NUL, CON, a named pipe) is no file on disk, whatever its name.
 OutputPlace findOutputPlace(const std::string& path) {
     if (const HandleIdentity identity = identityOfPath(path);
@@ -840,6 +857,10 @@ OutputPlace findOutputPlace(const std::string& path) {
     }
     if (hasAttribute(attributes, FILE_ATTRIBUTE_READONLY)) {
         failedAs(FailureCause::accessDenied);
+        return {};
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && isHeldOpen(path)) {
+        failedAs(FailureCause::heldOpen);
         return {};
     }
     auto [folderPath, name] = folderAndName(path);

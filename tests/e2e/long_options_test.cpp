@@ -403,10 +403,11 @@ TEST_F(LongOptions, TheSwitchesAndHelpWordsStayWhatTheyAre) {
 TEST_F(LongOptions, AnAbsolutePathIsNoSwitch) {
     file("UmlMit.TXT", twoLines);
     file("brief.txt", twoLines);
-    const std::string existingFile = (directory / "brief.txt").string();
-    const std::string existingFolder = directory.path().string();
-    const std::string missing = (directory / "fehlt.txt").string();
-    ASSERT_TRUE(existingFile.starts_with('/'));
+    // From the root of the current drive on Windows.
+    const std::string folder = "/" + directory.path().relative_path().generic_string();
+    const std::string existingFile = folder + "/brief.txt";
+    const std::string existingFolder = folder;
+    const std::string missing = folder + "/fehlt.txt";
     for (const std::string& path : {existingFile, existingFolder}) {
         SCOPED_TRACE(path);
         const test::ProcessResult result = run({"--leise", path});
