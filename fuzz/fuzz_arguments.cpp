@@ -321,8 +321,9 @@ std::string lowerCased(std::string text) {
 // Beside a long option: a switch of its two characters or /d: with a folder, or a help word
 // whole. Letter case counts for the switches alone.
 bool isConventional(const std::string& argument) {
-    if (argument.size() == 2 && isSwitch(argument)) {
-        return std::string_view("adehi").find(argument[1]) != std::string_view::npos;
+    if (argument.size() == 2 && isSwitch(argument) &&
+        std::string_view("adehi").find(argument[1]) != std::string_view::npos) {
+        return true;
     }
     if (argument.size() > 3 && isSwitch(argument) && argument[1] == 'd' && argument[2] == ':') {
         return true;
