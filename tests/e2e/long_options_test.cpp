@@ -3,6 +3,7 @@
 // their usage errors; and the runs without them, which stay as they were.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -398,13 +399,30 @@ TEST_F(LongOptions, TheSwitchesAndHelpWordsStayWhatTheyAre) {
     EXPECT_EQ(content("UmlMit.TXT"), twoLines);
 }
 
+// The folder as a path that begins with "/", as the program reads it: on Windows from the
+// root of the current drive; Wine reads such a path as one of its host, where the drive is a
+// folder of the prefix.
+std::string slashPathOf(const fs::path& folder) {
+    const std::string relative = folder.relative_path().generic_string();
+    std::vector<std::string> forms{"/" + relative};
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr) {
+        forms.push_back(std::string(prefix) + "/drive_c/" + relative);
+    }
+    for (const std::string& form : forms) {
+        if (fs::exists(form)) {
+            return form;
+        }
+    }
+    return {};
+}
+
 // An argument that begins with "/" and names an existing file or folder is a name, not the
 // switch its second character would make; one that names nothing is an unknown option.
 TEST_F(LongOptions, AnAbsolutePathIsNoSwitch) {
     file("UmlMit.TXT", twoLines);
     file("brief.txt", twoLines);
-    // From the root of the current drive on Windows.
-    const std::string folder = "/" + directory.path().relative_path().generic_string();
+    const std::string folder = slashPathOf(directory.path());
+    ASSERT_FALSE(folder.empty());
     const std::string existingFile = folder + "/brief.txt";
     const std::string existingFolder = folder;
     const std::string missing = folder + "/fehlt.txt";
