@@ -359,8 +359,9 @@ bool withinEdits(std::string_view one, std::string_view other, std::size_t edits
 
 // The nearest long option in the table's order, its name before its alias, within two edits.
 std::string meantOption(std::string_view argument) {
-    constexpr std::array<std::string_view, 6> spellings{
-        "--eingabe=", "--input=", "--ausgabe=", "--output=", "--leise", "--quiet"};
+    constexpr std::array<std::string_view, 11> spellings{
+        "--eingabe=", "--input=",   "--ausgabe=",   "--output=", "--leise", "--quiet",
+        "--ss",       "--gemischt", "--mixed-case", "--alle",    "--all"};
     const std::string_view typed = nameBeforeEquals(argument);
     for (std::size_t edits = 0; edits <= 2; ++edits) {
         for (const std::string_view spelling : spellings) {

@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--leise", "/d:"}, "Unbekannte Option /d:!"},
         UsageCase{{"--leise", "/A"}, "Unbekannte Option /A!"},
         UsageCase{{"--leise", "-?"}, "Unbekannte Option -?!"},
-        UsageCase{{"--leise", "--"}, "Unbekannte Option --!"},
+        UsageCase{{"--leise", "--"}, "Unbekannte Option --! Gemeint ist wohl --ss."},
         UsageCase{{"--leise", "--verbose"}, "Unbekannte Option --verbose!"},
         UsageCase{{"--leise", "--eingabe=b.txt", "--ouput=z.txt"},
                   "Unbekannte Option --ouput=z.txt! Gemeint ist wohl --output=."},
