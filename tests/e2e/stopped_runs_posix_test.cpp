@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -398,8 +400,10 @@ TEST_F(DiskFault, AReadErrorWhileTheEncodingIsDecidedLeavesTheText) {
     options = {"--leise"};
     const test::ProcessResult quiet = runWithFault("read", "EIO", "\"x.TXT\", O_RDONLY", 2);
     EXPECT_EQ(quiet.status, 1);
+    // The long option brings the cause of the failure, here the system's own words.
     EXPECT_EQ(quiet.out, "Die Datei " + (folder / "x.TXT").string() +
-                             " wurde NICHT vollstaendig gelesen!" + keptUnchanged);
+                             " wurde NICHT vollstaendig gelesen!\n  Grund: " + std::strerror(EIO) +
+                             keptUnchanged);
     expectTheTextAlone();
 }
 
