@@ -225,7 +225,7 @@ bool highSurrogatePending(const CodeUnitScan& scan) {
 // them when x or (x ^ D8) & F8 is zero. Through SSE2 where the compiler offers it, the least
 // of those over the block's four registers, and eight words otherwise.
 [[gnu::always_inline]] inline bool blockHoldsZeroOrSurrogateByte(const unsigned char* at) {
-#if defined(__SSE2__)
+#if defined(RYK_SSE2_SCANS)
     const auto leastAt = [at](std::size_t offset) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
         const __m128i surrogateBits =
@@ -256,7 +256,7 @@ bool highSurrogatePending(const CodeUnitScan& scan) {
 // lowest bit; where the compiler offers no SSE2, perhaps also for some bytes of 01 above one.
 // A unit whose high byte is none of them is no surrogate.
 [[gnu::always_inline]] inline std::uint64_t surrogateBytesOf(const unsigned char* at) {
-#if defined(__SSE2__)
+#if defined(RYK_SSE2_SCANS)
     const auto marksAt = [at](std::size_t offset) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
         return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(
@@ -289,7 +289,7 @@ const unsigned char* passBlocksWithoutUnits(const unsigned char* at, const unsig
 // Whether every byte of the block from at on is zero: such a block, a zero unit in every form,
 // changes nothing of the scan where no high surrogate is pending, as in a file of zeros.
 [[gnu::always_inline]] inline bool blockIsAllZero(const unsigned char* at) {
-#if defined(__SSE2__)
+#if defined(RYK_SSE2_SCANS)
     const auto bytesAt = [at](std::size_t offset) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
     };
@@ -322,7 +322,7 @@ bool holdsNoSurrogateInAWellFormedOrder(const CodeUnitScan& scan, const unsigned
 // of the block's four registers, and eight words otherwise.
 template <bool BigEndian>
 [[gnu::always_inline]] inline std::uint64_t asciiUnitsOfBlock(const unsigned char* at) {
-#if defined(__SSE2__)
+#if defined(RYK_SSE2_SCANS)
     const auto asciiLanesAt = [at](std::size_t offset) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
         return _mm_andnot_si128(_mm_cmpeq_epi16(units, _mm_setzero_si128()),
